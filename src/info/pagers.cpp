@@ -1,0 +1,5 @@
+#include "info/pagers.h"
+
+void show_history(Console&, const ProgramState&) {}
+void show_about(Console&, const ProgramState&) {}
+void show_closing_page(Console&) {}

@@ -1,0 +1,3 @@
+#include "screens/details.h"
+
+void enter_details(Console&, ProgramState&) {}

@@ -1,0 +1,106 @@
+#include "screens/main_menu.h"
+
+#include <array>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/panel.h"
+#include "core/program_state.h"
+#include "screens/hint.h"
+
+namespace {
+
+// The program's name and version in block letters, 72 columns a row.
+constexpr std::array<std::string_view, 5> banner = {
+    "       **** *   * ****  ****  *** *   * *   *  ***      *     *  *      ",
+    "      *     *   * *   * *   *  *  **  * *  *  *   *    **    **  *      ",
+    "       ***  *   * *   * ****   *  * * * ***   *****     *     *  ***    ",
+    "          * *   * *   * *   *  *  *  ** *  *  *   *     *     *  *  *   ",
+    "      ****   ***  ****  ****  *** *   * *   * *   *    *** * *** ***    ",
+};
+
+struct MenuItem {
+    int x, y;  // inside the red panel window (18, 11)-(58, 22)
+    std::string_view text;
+    std::string_view tag;
+};
+
+constexpr std::array<MenuItem, 4> items = {{
+    {5, 2, "START SUDBINKE", "Start"},
+    {5, 5, "POVIJEST SUDBINKE", "Povijest"},
+    {5, 8, "O AUTORU SUDBINKE", "Oautoru"},
+    {5, 11, "IZLAZAK IZ SUDBINKE", "Izlazak"},
+}};
+
+constexpr int item_count = static_cast<int>(items.size());
+constexpr unsigned rate_change_key = 19;  // Alt+R's scan code and Ctrl+S alike
+
+}  // namespace
+
+void draw_menu_panel(Console& con, const ProgramState& state) {
+    grow_panel(con, 17, 10, 13, 42, 7, state.step_delay);
+    con.write_text("              GLAVNI MENI");
+    grow_panel(con, 18, 11, 11, 40, 4, state.step_delay);
+}
+
+void main_menu(Console& con, ProgramState& state) {
+    con.set_window(1, 1, 80, 25);
+    con.set_background(25);
+    con.clear_window();
+    con.set_text_colour(15);
+
+    con.move_cursor(1, 2);
+    for (std::string_view row : banner) {
+        con.write_text(row);
+        con.write_line();
+    }
+    con.write_text("                                By: GrUmBaLo");
+    con.write_line();
+
+    con.move_cursor(2, 8);
+    for (int i = 0; i < 77; ++i) {
+        con.write_text("=");
+        con.pause_ms(state.step_delay);
+    }
+
+    // No line end here: one on the screen's last row would scroll the screen.
+    con.move_cursor(13, 25);
+    con.write_text(arrow_glyphs);
+    con.write_text("-Koristite strelice na tastaturi za upravljanje!");
+
+    draw_menu_panel(con, state);
+
+    for (const MenuItem& item : items) {
+        con.move_cursor(item.x, item.y);
+        con.write_text(item.text);
+        con.write_line();
+    }
+
+    int selected = 0;
+    for (bool done = false; !done;) {
+        if (selected < 1) selected = 1;
+        if (selected > item_count) selected = item_count;
+
+        for (int k = 1; k <= item_count; ++k) {
+            const MenuItem& item = items[k - 1];
+            con.move_cursor(item.x, item.y);
+            con.set_background(k == selected ? 7 : 4);
+            con.write_text(item.text);
+            con.write_line();
+            if (k == selected) state.choice = item.tag;
+        }
+
+        unsigned c = con.get_key();
+        if (c == 0) {
+            c = con.get_key();
+            if (c == 72) --selected;
+            if (c == 80) ++selected;
+        } else if (c == 13) {
+            done = true;
+        }
+        if (c == rate_change_key) {
+            state.choice = "RateChg";
+            done = true;
+        }
+    }
+}

@@ -1,0 +1,3 @@
+#include "screens/speed_menu.h"
+
+void choose_speed(Console&, ProgramState&) {}
