@@ -20,9 +20,8 @@ public:
         bytes_.append(more.substr(0, max_length - bytes_.size()));
         return *this;
     }
-    Text& operator+=(const Text& more) { return *this += more.view(); }
     Text& operator+=(char c) { return *this += std::string_view(&c, 1); }
-    friend Text operator+(Text a, const Text& b) { return a += b; }
+    friend Text operator+(Text a, std::string_view b) { return a += b; }
 
     std::string_view view() const { return bytes_; }
     operator std::string_view() const { return bytes_; }
@@ -34,7 +33,7 @@ public:
         if (!bytes_.empty()) bytes_.pop_back();
     }
 
-    friend bool operator==(const Text& a, const Text& b) { return a.bytes_ == b.bytes_; }
+    friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
     friend std::ostream& operator<<(std::ostream& out, const Text& t) { return out << t.bytes_; }
 
 private:
