@@ -1,3 +1,128 @@
+// The details form and the reading-type menu. The form collects the name,
+// number and day every prophecy is built from, each typed into a one-row grey
+// bar of 14 columns; the menu then picks the kind of reading. The menu reads
+// single key codes, so a key without a character acts through its second
+// code: the plain letters H and P move the highlight just as the arrows do,
+// and F6 counts as '@'.
 #include "screens/details.h"
 
-void enter_details(Console&, ProgramState&) {}
+#include <array>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/panel.h"
+#include "core/program_state.h"
+#include "screens/hint.h"
+
+namespace {
+
+struct ReadingType {
+    int x, y;  // inside the red panel window (35, 14)-(65, 20)
+    std::string_view text;
+    std::string_view tag;
+};
+
+constexpr std::array<ReadingType, 3> reading_types = {{
+    {3, 2, "Ljubavna Sudbinka", "Ljubavna"},
+    {3, 4, "Skolska Sudbinka", "Skolska"},
+    {3, 6, "Prijateljska Sudbinka", "Prijateljska"},
+}};
+
+constexpr int type_count = static_cast<int>(reading_types.size());
+
+// The name that unlocks the love reading's hidden prophecy, in its only two
+// accepted forms.
+bool is_hidden_prophecy_name(const Text& name) {
+    return name == "Brenka" || name == "BRENKA";
+}
+
+}  // namespace
+
+void enter_details(Console& con, ProgramState& state) {
+    grow_panel(con, 24, 11, 9, 32, 7, state.step_delay);
+    grow_panel(con, 25, 12, 7, 30, 10, state.step_delay);
+    con.write_text("  Unesite slijedece podatke:");
+    con.write_line();
+    con.move_cursor(2, 3);
+    con.write_text("Neko Ime:");
+    con.write_line();
+    con.move_cursor(2, 5);
+    con.write_text("Neki broj:");
+    con.write_line();
+    con.move_cursor(2, 7);
+    con.write_text("Neki Dan:");
+
+    for (int row : {14, 16, 18}) {
+        con.set_window(36, row, 49, row);
+        con.set_background(7);
+        con.clear_window();
+    }
+
+    // The Enter that ends an entry is echoed as a line end, which scrolls the
+    // one-row bar blank; writing the value again puts it back. A value of 14
+    // columns or more scrolls the same way as it is written, so only its
+    // last part stays visible.
+    con.set_window(36, 14, 49, 14);
+    state.name = con.read_line();
+    if (is_hidden_prophecy_name(state.name)) state.name_matches = true;
+    con.write_text(state.name);
+
+    con.set_window(36, 16, 49, 16);
+    state.number = con.read_line();
+    con.write_text(state.number);
+
+    con.set_window(36, 18, 49, 18);
+    state.day = con.read_line();
+    con.write_text(state.day);
+
+    grow_panel(con, 34, 13, 8, 32, 7, state.step_delay);
+    con.write_text("     Odaberite tip sudbinke:");
+    con.move_cursor(3, 9);
+    con.write_text("   ");
+    con.write_text(arrow_glyphs);
+    con.write_text("-Koristite strelice");
+
+    grow_panel(con, 35, 14, 6, 30, 12, state.step_delay);
+    for (const ReadingType& type : reading_types) {
+        con.move_cursor(type.x, type.y);
+        con.write_text(type.text);
+        con.write_line();
+    }
+
+    state.cancelled = false;
+    int selected = 1;
+    bool done = false;
+    do {
+        if (selected < 1) selected = 1;
+        if (selected > type_count) selected = type_count;
+
+        for (int k = 1; k <= type_count; ++k) {
+            const ReadingType& type = reading_types[k - 1];
+            con.move_cursor(type.x, type.y);
+            con.set_background(k == selected ? 7 : 4);
+            con.write_text(type.text);
+            con.write_line();
+            if (k == selected) state.choice = type.tag;
+        }
+
+        switch (con.get_key()) {
+            case 72:
+                --selected;
+                break;
+            case 80:
+                ++selected;
+                break;
+            case 64:
+                state.at_pressed = true;
+                break;
+            case 27:
+                state.cancelled = true;
+                break;
+            case 13:
+                done = true;
+                break;
+            default:
+                break;
+        }
+    } while (!done && !state.cancelled);
+}
