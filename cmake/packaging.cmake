@@ -1,0 +1,53 @@
+# Shipping Sudbinka like any Unix game: install rules for the program and its
+# manual page, a Debian package made with `cpack -G DEB`, and the target that
+# redraws the pictures of the screens under docs/.
+#
+#   cmake --install build --prefix DIR   DIR/bin/sudbinka, DIR/share/man/man6/sudbinka.6
+#   cpack -G DEB  (in the build folder)  sudbinka_<version>_<arch>.deb
+#   cmake --build build --target screenshots
+
+include(GNUInstallDirs)
+
+if(TARGET sudbinka)
+  install(TARGETS sudbinka RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/man/sudbinka.6
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+  set(CPACK_PACKAGE_NAME sudbinka)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_VENDOR "Sudbinka developers")
+  set(CPACK_PACKAGE_CONTACT "Sudbinka developers <sudbinka@example.org>")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "DOS-era fortune-telling toy on an emulated 80x25 PC text screen")
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION
+      "Type a name, a number and a day, pick a love, school or friendship\n"
+      "reading, watch a mock calculation and read an endless stream of\n"
+      "prophecies, all on an emulated 80x25 colour PC text screen in the\n"
+      "terminal, driven by the keyboard. The texts are Croatian, written\n"
+      "without diacritics.")
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_GENERATOR DEB)
+
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The ncurses runtime and the C++ runtime come from the libraries the binary
+  # really links, as dpkg-shlibdeps reads them. Without that tool the package
+  # names what a Debian build of the terminal device needs.
+  find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    message(STATUS "dpkg-shlibdeps not found: the package names its dependencies by hand")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libncursesw6 (>= 6.1), libtinfo6 (>= 6.1), libstdc++6 (>= 12), libgcc-s1, libc6 (>= 2.34)")
+  endif()
+
+  include(CPack)
+endif()
+
+# The pictures are drawn by the real screens through the scripted test device,
+# which exists only in a build with tests. The test folder is added after this
+# file, so the generator's targets are defined once the top folder is done.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR}
+               CALL include ${PROJECT_SOURCE_DIR}/tools/screenshots/screenshots.cmake)
