@@ -261,6 +261,29 @@ TEST(Pagers, OtherKeysDoNotTurnThePage) {
     EXPECT_EQ(f.dev.random_draws(), 0u);
 }
 
+TEST(Pagers, OtherKeysRedrawThePage) {
+    // Notes how much of the screen had changed each time a key was read: a
+    // redraw clears the window and writes the page again.
+    class RevisionWatcher : public ScriptedDevice {
+      public:
+        std::vector<std::uint64_t> at_read;
+        Key read_key() override {
+            at_read.push_back(screen().revision());
+            return ScriptedDevice::read_key();
+        }
+    };
+    RevisionWatcher dev;
+    dev.keys({keys::ch('x'), keys::ch('y'), keys::esc});
+    Console con(dev);
+    con.init_console();
+    ProgramState state;
+    show_history(con, state);
+    ASSERT_EQ(dev.at_read.size(), 3u);
+    const std::uint64_t redraw = dev.at_read[1] - dev.at_read[0];
+    EXPECT_GT(redraw, 14u);  // at least one change a row
+    EXPECT_EQ(dev.at_read[2] - dev.at_read[1], redraw);
+}
+
 TEST(Pagers, EveryTipCanBeDrawn) {
     struct Case {
         unsigned forced;
