@@ -262,12 +262,19 @@ namespace {
 
 // Answers every key wanted before the main menu is first on screen with
 // Enter, whatever the screens before it read, and then plays the script.
+// Keeps the result bar of a reading each time its stream looks for a key.
 class FromMainMenuDevice : public ScriptedDevice {
   public:
+    std::vector<std::string> bars;
+
     Key read_key() override {
         if (!menu_seen_ && row_text(screen(), 10, 31, 41) != "GLAVNI MENI") return keys::enter;
         menu_seen_ = true;
         return ScriptedDevice::read_key();
+    }
+    bool key_ready() override {
+        bars.push_back(row_text(screen(), 10, 12, 70));
+        return ScriptedDevice::key_ready();
     }
 
   private:
@@ -292,4 +299,23 @@ TEST(ReadingTypeMenu, EscSkipsTheReadingAndLeavesCancelledSet) {
     // The fresh main menu is on screen and has stored its first item.
     EXPECT_EQ(row_text(con.screen(), 10, 31, 41), "GLAVNI MENI");
     EXPECT_EQ(state.choice, "Start");
+}
+
+TEST(ReadingTypeMenu, FlagsActOnlyOnTheReadingOfTheirPass) {
+    FromMainMenuDevice dev;
+    // First pass: the hidden name with '@'; second pass: the same name alone.
+    dev.key(keys::enter).line("Brenka").line("3").line("pon");
+    dev.key(keys::ch('@')).key(keys::enter).key(keys::esc);
+    dev.key(keys::enter).line("Brenka").line("3").line("pon");
+    dev.key(keys::enter).key(keys::esc);
+    Console con(dev);
+    ProgramState state;
+    EXPECT_EQ(run_program(con, state), ScriptedDevice::script_ended);
+
+    // Each stream met its Esc at its first look for a key.
+    ASSERT_EQ(dev.bars.size(), 2u);
+    const std::string hidden = "Brenka ce prohodati s tobom 01.01.2000 !!!";
+    EXPECT_EQ(dev.bars[0], hidden + repeat(' ', 59 - static_cast<int>(hidden.size())));
+    EXPECT_EQ(dev.bars[1].find("prohodati"), std::string::npos);
+    EXPECT_NE(dev.bars[1], repeat(' ', 59));  // an ordinary prophecy from the table
 }
