@@ -88,11 +88,11 @@ void append_run(std::string& out, const Screen& s, int y, int x1, int x2, Ink in
     }
     out += "<text x=\"" + xs + "\" y=\"" + std::to_string((y - 1) * cell_height + 15) +
            "\" fill=\"" + std::string(palette[ink.fg]) + "\">" + glyphs;
-    // Shown for the first half of each second, like a PC's blinking text.
+    // On and off twice a second, as a PC blinks its text.
     if (ink.blink) {
         out +=
             "<animate attributeName=\"opacity\" values=\"1;0\" keyTimes=\"0;0.5\" "
-            "dur=\"1s\" calcMode=\"discrete\" repeatCount=\"indefinite\"/>";
+            "dur=\"0.5s\" calcMode=\"discrete\" repeatCount=\"indefinite\"/>";
     }
     out += "</text>\n";
 }
