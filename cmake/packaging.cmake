@@ -46,8 +46,17 @@ if(TARGET sudbinka)
   include(CPack)
 endif()
 
-# The pictures are drawn by the real screens through the scripted test device,
-# which exists only in a build with tests. The test folder is added after this
-# file, so the generator's targets are defined once the top folder is done.
+# The test folder is added after this file, and with it the testing switch,
+# so what depends on the tests joins once the top folder is done: the picture
+# generator, which draws the real screens through the scripted test device,
+# and the check that the manual page formats cleanly.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR}
                CALL include ${PROJECT_SOURCE_DIR}/tools/screenshots/screenshots.cmake)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL sudbinka_manual_test)
+function(sudbinka_manual_test)
+  if(BUILD_TESTING)
+    add_test(NAME manual_page
+             COMMAND ${PROJECT_SOURCE_DIR}/tools/check_manual.sh ${PROJECT_SOURCE_DIR}/man/sudbinka.6)
+    set_tests_properties(manual_page PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+endfunction()
