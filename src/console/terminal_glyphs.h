@@ -1,0 +1,22 @@
+// What the terminal shows for each code page 437 byte. In a UTF-8 locale it
+// is the byte's Unicode character; in any other locale the box and block
+// characters come from the terminal's line-drawing set and the rest as the
+// closest ASCII character, so the screen stays readable.
+#pragma once
+
+#include <cstdint>
+
+struct Glyph {
+    // A Unicode character, or with `line_drawing` the VT100 line-drawing
+    // letter of the character ('q' a horizontal line, 'l' a top-left corner).
+    char32_t ch = U' ';
+    bool line_drawing = false;
+
+    bool operator==(const Glyph&) const = default;
+};
+
+Glyph terminal_glyph(std::uint8_t code, bool utf8);
+
+// Plain ASCII for a line-drawing letter, for output that cannot switch to
+// the line-drawing set.
+char line_drawing_ascii(char32_t letter);
