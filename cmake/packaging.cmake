@@ -40,7 +40,7 @@ if(TARGET sudbinka)
   else()
     message(STATUS "dpkg-shlibdeps not found: the package names its dependencies by hand")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "libncursesw6 (>= 6.1), libtinfo6 (>= 6.1), libstdc++6 (>= 12), libgcc-s1, libc6 (>= 2.34)")
+        "libncursesw6 (>= 6.1), libtinfo6 (>= 6.1), libstdc++6 (>= 11), libgcc-s1, libc6 (>= 2.34)")
   endif()
 
   include(CPack)
