@@ -31,7 +31,7 @@ constexpr std::array<std::uint8_t, 26> letter_scan = {
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n-z
 };
 
-constexpr std::uint8_t longest_sequence = 32;  // parameter bytes beyond this are junk
+constexpr std::size_t longest_sequence = 64;  // parameter bytes beyond this are junk
 
 constexpr Key special(std::uint8_t scan_code) {
     return Key{0, scan_code};
@@ -298,12 +298,13 @@ KeyDecoder::Step KeyDecoder::control_sequence(std::string_view p, bool settle) c
     const std::size_t params_end = i;
     while (i < n && is_intermediate(static_cast<unsigned char>(p[i])))
         ++i;
-    if (i - 2 > longest_sequence) return {i, std::nullopt};
-    if (i == n) return settle ? Step{n, std::nullopt} : Step{};
+    const bool too_long = i - 2 > longest_sequence;
+    if (i == n) return settle || too_long ? Step{n, std::nullopt} : Step{};
     const auto f = static_cast<unsigned char>(p[i]);
     // A sequence broken off by a byte that cannot be in it: what came
     // before is dropped and that byte is read anew.
     if (!is_final(f)) return {i, std::nullopt};
+    if (too_long) return {i + 1, std::nullopt};
     return {i + 1, csi_key(p.substr(2, params_end - 2), p.substr(params_end, i - params_end),
                            static_cast<char>(f))};
 }
@@ -313,8 +314,7 @@ KeyDecoder::Step KeyDecoder::single_shift(std::string_view p, bool settle) const
     std::size_t i = 2;
     while (i < n && is_parameter(static_cast<unsigned char>(p[i])))
         ++i;
-    if (i - 2 > longest_sequence) return {i, std::nullopt};
-    if (i == n) return settle ? Step{n, std::nullopt} : Step{};
+    if (i == n) return settle || i - 2 > longest_sequence ? Step{n, std::nullopt} : Step{};
     const auto f = static_cast<unsigned char>(p[i]);
     if (!is_final(f)) {
         // ESC O and then something no sequence has: that was Alt+O.

@@ -92,6 +92,12 @@ std::string with_parameter(const std::string& cap, int value) {
     return s ? s : "";
 }
 
+std::string with_parameters(const std::string& cap, int first, int second) {
+    if (cap.empty()) return {};
+    const char* s = tiparm(cap.c_str(), first, second);
+    return s ? s : "";
+}
+
 KeyDecoder::Settings decoder_settings(bool utf8) {
     KeyDecoder::Settings s;
     s.esc_delay = default_esc_delay;
@@ -287,6 +293,12 @@ void TerminalDevice::Impl::close_terminal(bool keep_final_screen) {
         if (!alternate_screen_) after += capability("clear");
         after += final_rows();
     }
+    // Leave the program's screen blank: a terminal whose size changed since
+    // the program started (tmux) may otherwise carry some of its rows over
+    // onto the normal screen.
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
     write_all(meta_escape_off);
@@ -330,6 +342,11 @@ void TerminalDevice::Impl::apply_size(bool force) {
     }
     if (!force && rows == LINES && columns == COLS) return;
     resize_term(rows, columns);
+    // curses keeps the scrolling region of the old size until it next
+    // scrolls; left so, it would cut the new rows off from scrolling and,
+    // after the run, the normal screen too. Nothing of curses' output is
+    // waiting here, so writing directly keeps the order.
+    write_all(with_parameters(capability("csr"), 0, LINES - 1));
     too_small_ = COLS < model_columns || LINES < model_rows;
     werase(stdscr);
     clearok(curscr, TRUE);

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Ctrl+C is an ordinary key (code 3): the program goes on, and leaves as usual.
+source "$(dirname "$0")/../lib.sh"
+
+start_program 80 25
+reach_main_menu
+send_keys C-c C-c C-z 'C-\'
+send_keys Down Down Down Enter
+expect_status 0
+expect_terminal_restored
+on_screen "S U D B I N K A" || fail "no credits after the run"
+echo "PASS"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Leaving through the exit item: the credits stay in the terminal in their
+# colours with the cursor on the line below them, the status is 0 and the
+# terminal modes are exactly as before.
+source "$(dirname "$0")/../lib.sh"
+
+start_program 80 25
+reach_main_menu
+expect_style "START SUDBINKE" "fg=231 bg=248"
+expect_style "POVIJEST SUDBINKE" "fg=231 bg=124"
+expect_style "GLAVNI MENI" "fg=231 bg=248"
+
+send_keys Down Down Down Enter
+expect_status 0
+expect_terminal_restored
+
+expected=(
+    ""
+    "               -----+---+--+-+| S U D B I N K A |+-+--+---+-----"
+    "               -----+---+--+-+| Version: 1.1 b  |+-+--+---+-----"
+    "                                ~~~~~~~~~~~~~~"
+)
+mapfile -t rows < <(screen_text)
+for i in "${!expected[@]}"; do
+    [[ "${rows[i]}" == "${expected[i]}" ]] ||
+        fail "row $((i + 1)) is '${rows[i]}', expected '${expected[i]}'"
+done
+[[ "${rows[4]}" == "               ----+--+-+| BY: GrUmBaLo    "?????????" |+-+--+----" ]] ||
+    fail "row 5 is '${rows[4]}'"
+for i in $(seq 5 24); do
+    [[ -z "${rows[i]:-}" ]] || fail "row $((i + 1)) should be empty: '${rows[i]}'"
+done
+[[ "$(cursor_position)" == "0 5" ]] || fail "cursor at $(cursor_position), expected 0 5"
+
+expect_style "S U D B I N K A" "fg=63 bg=default blink"
+expect_style "GrUmBaLo" "fg=231 bg=default"
+expect_style "-----+---+" "fg=default bg=default"
+echo "PASS"

@@ -1,0 +1,16 @@
+# Tests of the terminal device. Its decisions (keys, colours, glyphs, output
+# speed) are unit tests in sudbinka_tests; the device itself is tested in a
+# real terminal: every script in scenarios/ is one ctest test that runs the
+# built program in a detached tmux session (see lib.sh).
+
+target_link_libraries(sudbinka_tests PRIVATE sudbinka_terminal_logic)
+
+file(GLOB terminal_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/scenarios/*.sh)
+foreach(scenario ${terminal_scenarios})
+  get_filename_component(name ${scenario} NAME_WE)
+  add_test(NAME terminal.${name} COMMAND bash ${scenario})
+  set_tests_properties(terminal.${name} PROPERTIES
+    ENVIRONMENT "SUDBINKA=$<TARGET_FILE:sudbinka>"
+    LABELS terminal
+    TIMEOUT 180)
+endforeach()

@@ -1,0 +1,350 @@
+// The key decoder: the bytes real terminals send for each key, and what must
+// never come out of them. Time is passed in, so the Esc decision is checked
+// without waiting.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr Key code(std::uint8_t c) {
+    return Key{c, 0};
+}
+constexpr Key scan(std::uint8_t s) {
+    return Key{0, s};
+}
+
+std::vector<Key> drain(KeyDecoder& d) {
+    std::vector<Key> keys;
+    while (const auto k = d.take())
+        keys.push_back(*k);
+    return keys;
+}
+
+// All bytes at once at time 0, then long enough for anything to settle.
+std::vector<Key> decode(std::string_view bytes) {
+    KeyDecoder d;
+    d.feed(bytes, 0);
+    d.advance(10'000);
+    return drain(d);
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Key> keys;
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Key> got = decode(c.bytes);
+        ASSERT_EQ(got.size(), c.keys.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].code, c.keys[i].code) << "key " << i;
+            EXPECT_EQ(got[i].scan, c.keys[i].scan) << "key " << i;
+        }
+    }
+}
+
+TEST(KeyDecoder, CharacterAndControlKeys) {
+    check({
+        {"letter", "a", {code('a')}},
+        {"typed word in order",
+         "Ana 7!",
+         {code('A'), code('n'), code('a'), code(' '), code('7'), code('!')}},
+        {"Enter is 13", "\r", {code(13)}},
+        {"Ctrl+J stays 10", "\n", {code(10)}},
+        {"Tab", "\t", {code(9)}},
+        {"Backspace as DEL", "\x7f", {code(8)}},
+        {"Backspace as Ctrl+H", "\b", {code(8)}},
+        {"Ctrl+C is an ordinary key", "\x03", {code(3)}},
+        {"Ctrl+S", "\x13", {code(19)}},
+        {"Ctrl+Q", "\x11", {code(17)}},
+        {"Ctrl+Z", "\x1a", {code(26)}},
+        {"Ctrl+A", "\x01", {code(1)}},
+        {"NUL dropped", std::string("\0x", 2), {code('x')}},
+        {"at sign", "@", {code(64)}},
+    });
+}
+
+TEST(KeyDecoder, CursorAndEditingKeysInEveryForm) {
+    check({
+        {"Up CSI", "\x1b[A", {scan(72)}},
+        {"Down CSI", "\x1b[B", {scan(80)}},
+        {"Right CSI", "\x1b[C", {scan(77)}},
+        {"Left CSI", "\x1b[D", {scan(75)}},
+        {"Up SS3", "\x1bOA", {scan(72)}},
+        {"Down SS3", "\x1bOB", {scan(80)}},
+        {"Right SS3", "\x1bOC", {scan(77)}},
+        {"Left SS3", "\x1bOD", {scan(75)}},
+        {"Home CSI H", "\x1b[H", {scan(71)}},
+        {"Home SS3 H", "\x1bOH", {scan(71)}},
+        {"Home 1~", "\x1b[1~", {scan(71)}},
+        {"Home 7~ (rxvt)", "\x1b[7~", {scan(71)}},
+        {"End CSI F", "\x1b[F", {scan(79)}},
+        {"End SS3 F", "\x1bOF", {scan(79)}},
+        {"End 4~", "\x1b[4~", {scan(79)}},
+        {"End 8~ (rxvt)", "\x1b[8~", {scan(79)}},
+        {"PgUp", "\x1b[5~", {scan(73)}},
+        {"PgDn", "\x1b[6~", {scan(81)}},
+        {"Ins", "\x1b[2~", {scan(82)}},
+        {"Del", "\x1b[3~", {scan(83)}},
+        {"Shift+Up is Up", "\x1b[1;2A", {scan(72)}},
+        {"Shift+Del is Del", "\x1b[3;2~", {scan(83)}},
+        {"Ctrl+Up dropped", "\x1b[1;5A", {}},
+        {"Alt+Down dropped", "\x1b[1;3B", {}},
+        {"Ctrl+Del dropped", "\x1b[3;5~", {}},
+        {"keys in a row", "\x1b[B\x1b[B\x1b[B\r", {scan(80), scan(80), scan(80), code(13)}},
+    });
+}
+
+TEST(KeyDecoder, FunctionKeysInEveryForm) {
+    check({
+        {"F1 SS3", "\x1bOP", {scan(59)}},
+        {"F2 SS3", "\x1bOQ", {scan(60)}},
+        {"F3 SS3", "\x1bOR", {scan(61)}},
+        {"F4 SS3", "\x1bOS", {scan(62)}},
+        {"F1 11~", "\x1b[11~", {scan(59)}},
+        {"F4 14~", "\x1b[14~", {scan(62)}},
+        {"F1 Linux", "\x1b[[A", {scan(59)}},
+        {"F5 Linux", "\x1b[[E", {scan(63)}},
+        {"F5", "\x1b[15~", {scan(63)}},
+        {"F6", "\x1b[17~", {scan(64)}},
+        {"F7", "\x1b[18~", {scan(65)}},
+        {"F8", "\x1b[19~", {scan(66)}},
+        {"F9", "\x1b[20~", {scan(67)}},
+        {"F10", "\x1b[21~", {scan(68)}},
+        {"F11", "\x1b[23~", {scan(133)}},
+        {"F12", "\x1b[24~", {scan(134)}},
+        {"Shift+F5 dropped", "\x1b[15;2~", {}},
+        {"Shift+F1 dropped", "\x1b[1;2P", {}},
+        {"modified SS3 F1 dropped", "\x1bO2P", {}},
+    });
+}
+
+TEST(KeyDecoder, AltLettersAndEsc) {
+    check({
+        {"Alt+r", "\x1br", {scan(19)}},
+        {"Alt+Shift+R", "\x1bR", {scan(19)}},
+        {"Alt+q", "\x1bq", {scan(16)}},
+        {"Alt+a",
+         "\x1b"
+         "a",
+         {scan(30)}},
+        {"Alt+m", "\x1bm", {scan(50)}},
+        {"Alt+z", "\x1bz", {scan(44)}},
+        {"Alt+O settles as Alt+O", "\x1bO", {scan(24)}},
+        {"lone Esc", "\x1b", {code(27)}},
+        {"Esc twice", "\x1b\x1b", {code(27), code(27)}},
+        {"Esc then Alt+x", "\x1b\x1bx", {code(27), scan(45)}},
+        {"Alt+digit dropped",
+         "\x1b"
+         "1",
+         {}},
+        {"Alt+Enter dropped", "\x1b\r", {}},
+        {"Alt+Backspace dropped", "\x1b\x7f", {}},
+        {"Alt+Up dropped whole", "\x1b\x1b[A", {}},
+        {"Alt+e-acute dropped whole", "\x1b\xc3\xa9x", {code('x')}},
+    });
+}
+
+TEST(KeyDecoder, ReportsAndUnknownSequencesAreDroppedWhole) {
+    check({
+        {"X10 mouse report", "\x1b[M !!x", {code('x')}},
+        {"X10 mouse report with high bytes", "\x1b[M\xe0\xff\xf0x", {code('x')}},
+        {"SGR mouse press", "\x1b[<0;12;5Mx", {code('x')}},
+        {"SGR mouse release", "\x1b[<0;12;5mx", {code('x')}},
+        {"urxvt mouse", "\x1b[32;12;5Mx", {code('x')}},
+        {"bracketed paste keeps its text",
+         "\x1b[200~hi\r\x1b[201~",
+         {code('h'), code('i'), code(13)}},
+        {"focus in", "\x1b[I", {}},
+        {"focus out", "\x1b[O", {}},
+        {"Shift+Tab", "\x1b[Z", {}},
+        {"unknown tilde key", "\x1b[99~", {}},
+        {"device attributes report", "\x1b[?64;1;2c", {}},
+        {"cursor position report", "\x1b[12;40R", {}},
+        {"sequence with intermediate", "\x1b[1 q", {}},
+        {"Alt+[ alone", "\x1b[", {}},
+        {"unfinished sequence", "\x1b[1;", {}},
+        {"broken off by a control", "\x1b[1\rx", {code(13), code('x')}},
+        {"overlong junk sequence", "\x1b[" + std::string(100, '1') + "~x", {code('x')}},
+        {"key after a sequence", "\x1b[Ax", {scan(72), code('x')}},
+    });
+}
+
+TEST(KeyDecoder, TypedUtf8BecomesCodePage437) {
+    check({
+        {"e acute", "\xc3\xa9", {code(130)}},
+        {"u umlaut", "\xc3\xbc", {code(129)}},
+        {"o grave (xterm's Alt+R without meta-sends-escape)", "\xc3\xb2", {code(149)}},
+        {"C cedilla", "\xc3\x87", {code(128)}},
+        {"sharp s", "\xc3\x9f", {code(225)}},
+        {"pound", "\xc2\xa3", {code(156)}},
+        {"one half", "\xc2\xbd", {code(171)}},
+        {"no-break space", "\xc2\xa0", {code(255)}},
+        {"c caron", "\xc4\x8d", {code('c')}},
+        {"c acute", "\xc4\x87", {code('c')}},
+        {"C caron", "\xc4\x8c", {code('C')}},
+        {"C acute", "\xc4\x86", {code('C')}},
+        {"s caron", "\xc5\xa1", {code('s')}},
+        {"S caron", "\xc5\xa0", {code('S')}},
+        {"z caron", "\xc5\xbe", {code('z')}},
+        {"Z caron", "\xc5\xbd", {code('Z')}},
+        {"d stroke", "\xc4\x91", {code('d')}},
+        {"D stroke", "\xc4\x90", {code('D')}},
+        {"Croatian word",
+         "\xc5\xa0ime \xc4\x90uro",
+         {code('S'), code('i'), code('m'), code('e'), code(' '), code('D'), code('u'), code('r'),
+          code('o')}},
+        {"euro sign dropped", "\xe2\x82\xac", {}},
+        {"emoji dropped", "\xf0\x9f\x98\x80", {}},
+        {"Cyrillic dropped", "\xd0\x96", {}},
+        {"invalid byte dropped", "\xffx", {code('x')}},
+        {"stray continuation dropped", "\x80x", {code('x')}},
+        {"overlong slash dropped", "\xc0\xafx", {code('x')}},
+        {"surrogate dropped", "\xed\xa0\x80x", {code('x')}},
+        {"cut-off character then letter", "\xc3x", {code('x')}},
+        {"cut-off character at the end", "\xc3", {}},
+    });
+}
+
+TEST(KeyDecoder, KeypadLeftInApplicationMode) {
+    check({
+        {"keypad Enter", "\x1bOM", {code(13)}},
+        {"keypad 0", "\x1bOp", {code('0')}},
+        {"keypad 9", "\x1bOy", {code('9')}},
+        {"keypad minus", "\x1bOm", {code('-')}},
+    });
+}
+
+TEST(KeyDecoder, SingleByteLocaleUsesItsCharacters) {
+    KeyDecoder::Settings s;
+    s.utf8 = false;
+    s.high_bytes[0xe8 - 0x80] = U'\u010D';  // č in ISO 8859-2
+    s.high_bytes[0xe9 - 0x80] = U'\u00E9';  // é
+    KeyDecoder d(s);
+    d.feed("\xe8\xe9\xffx", 0);
+    d.advance(10'000);
+    EXPECT_EQ(drain(d), (std::vector<Key>{code('c'), code(130), code('x')}));
+}
+
+TEST(KeyDecoder, LoneEscIsDecidedByItsDelay) {
+    KeyDecoder d;
+    d.feed("\x1b", 1000);
+    ASSERT_EQ(d.deadline(), std::optional<KeyDecoder::Millis>(1025));
+    d.advance(1024);
+    EXPECT_FALSE(d.has_key()) << "Esc decided before its delay";
+    d.advance(1025);
+    EXPECT_EQ(drain(d), std::vector<Key>{code(27)});
+    EXPECT_FALSE(d.deadline().has_value());
+}
+
+TEST(KeyDecoder, SequenceCompletedWithinTheDelayIsOneKey) {
+    KeyDecoder d;
+    d.feed("\x1b", 0);
+    d.advance(10);
+    d.feed("[A", 12);
+    EXPECT_EQ(drain(d), std::vector<Key>{scan(72)});
+}
+
+TEST(KeyDecoder, BytesFedBeforeSettlingBelongToTheSequence) {
+    // The device reads everything the terminal sent before it lets time
+    // settle an Esc, so a late read still completes the sequence.
+    KeyDecoder d;
+    d.feed("\x1b", 0);
+    d.feed("r", 40);
+    EXPECT_EQ(drain(d), std::vector<Key>{scan(19)});
+}
+
+TEST(KeyDecoder, LetterAfterASettledEscIsALetter) {
+    KeyDecoder d;
+    d.feed("\x1b", 0);
+    d.advance(30);
+    d.feed("r", 31);
+    EXPECT_EQ(drain(d), (std::vector<Key>{code(27), code('r')}));
+}
+
+TEST(KeyDecoder, EscDelayComesFromTheSettings) {
+    KeyDecoder::Settings s;
+    s.esc_delay = 100;
+    s.sequence_delay = 100;
+    KeyDecoder d(s);
+    d.feed("\x1b", 0);
+    d.advance(99);
+    EXPECT_FALSE(d.has_key());
+    d.advance(100);
+    EXPECT_EQ(drain(d), std::vector<Key>{code(27)});
+}
+
+TEST(KeyDecoder, UnfinishedSequenceWaitsLongerThanEscThenIsDropped) {
+    KeyDecoder d;
+    d.feed("\x1b[1;", 0);
+    d.advance(50);
+    EXPECT_FALSE(d.has_key());
+    ASSERT_TRUE(d.deadline().has_value());
+    d.feed("2A", 60);
+    EXPECT_EQ(drain(d), std::vector<Key>{scan(72)});
+
+    d.feed("\x1b[1;", 100);
+    d.advance(200);
+    EXPECT_FALSE(d.has_key());
+    EXPECT_FALSE(d.deadline().has_value());
+}
+
+TEST(KeyDecoder, UnfinishedCharacterCompletesAcrossReads) {
+    KeyDecoder d;
+    d.feed("\xc5", 0);
+    EXPECT_FALSE(d.has_key());
+    d.feed("\xa1", 5);
+    EXPECT_EQ(drain(d), std::vector<Key>{code('s')});
+}
+
+TEST(KeyDecoder, HugeArbitraryInputLeavesOnlyAShortTailUndecided) {
+    // 100 KB of random bytes, in reads of random sizes: nothing grows without
+    // bound and every key that comes out is a PC key.
+    std::mt19937 random(7);
+    std::string input(100'000, '\0');
+    for (char& c : input)
+        c = static_cast<char>(random() % 256);
+    KeyDecoder d;
+    KeyDecoder::Millis now = 0;
+    std::size_t keys = 0;
+    for (std::size_t at = 0; at < input.size();) {
+        const std::size_t n = std::min<std::size_t>(1 + random() % 4096, input.size() - at);
+        d.feed(std::string_view(input).substr(at, n), now);
+        at += n;
+        now += 1;
+        if (random() % 2) d.advance(now + 1000);
+        while (const auto k = d.take()) {
+            ++keys;
+            if (k->code == 0) {
+                EXPECT_NE(k->scan, 0);
+            }
+        }
+        if (const auto due = d.deadline()) {
+            EXPECT_LE(*due, now + 100);
+        }
+    }
+    d.advance(now + 1000);
+    EXPECT_FALSE(d.deadline().has_value());
+    EXPECT_LT(keys, input.size());
+}
+
+TEST(TypedCharacterCode, EveryCodePage437CharacterComesBackAsItsCode) {
+    for (int c = 0x20; c < 0x7f; ++c) {
+        EXPECT_EQ(typed_character_code(static_cast<char32_t>(c)), c);
+    }
+    EXPECT_EQ(typed_character_code(U'\u00E9'), 130);
+    EXPECT_EQ(typed_character_code(U'\u2591'), 176);  // light shade
+    EXPECT_EQ(typed_character_code(U'\u00A0'), 255);
+    EXPECT_FALSE(typed_character_code(U'\u263A').has_value()) << "a control picture";
+    EXPECT_FALSE(typed_character_code(U'\x1b').has_value());
+}
+
+}  // namespace
