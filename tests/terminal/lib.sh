@@ -19,7 +19,9 @@
 #                                       as "fg=231 bg=19 bold blink reverse"
 #                                       (numbers as the terminal got them,
 #                                       "default" for its own colour)
+#   position_of TEXT                    "x y" of TEXT's first letter, 0-based
 #   program_pid                         the program's process id
+#   pane_tty                            the terminal device of the pane
 #   expect_terminal_restored [any_size] stty -a the same before and after
 #   expect_status N / expect_style TEXT STYLE
 #   fail MESSAGE                        ends the scenario, showing the screen
@@ -46,14 +48,40 @@ tm() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
 
 cleanup() {
     tm kill-server >/dev/null 2>&1 || true
-    rm -rf "$work"
+    [[ -n "${KEEP_WORK:-}" ]] || rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+# A scenario killed outright (a ctest timeout) runs no trap; this watchdog,
+# in a session of its own, then ends its tmux server and with it the program.
+setsid sh -c "while kill -0 $$ 2>/dev/null; do sleep 1; done
+    tmux -S '$work/tmux.socket' kill-server 2>/dev/null
+    [ -n '${KEEP_WORK:-}' ] || rm -rf '$work'" </dev/null >/dev/null 2>&1 &
 
 screen_text() { tm capture-pane -p -t "$session"; }
 screen_colours() { tm capture-pane -e -p -t "$session"; }
 cursor_position() { tm display-message -p -t "$session" '#{cursor_x} #{cursor_y}'; }
 program_pid() { cat "$work/pid"; }
+pane_tty() { tm display-message -p -t "$session" '#{pane_tty}'; }
+
+position_of() {
+    local text=$1 row=0 line prefix
+    while IFS= read -r line; do
+        if [[ "$line" == *"$text"* ]]; then
+            prefix=${line%%"$text"*}
+            echo "${#prefix} $row"
+            return 0
+        fi
+        row=$((row + 1))
+    done < <(screen_text)
+    echo "'$text' is not on the screen"
+}
+
+expect_position() {
+    local got
+    got=$(position_of "$1")
+    [[ "$got" == "$2" ]] || fail "'$1' is at $got, expected $2"
+}
 
 fail() {
     echo "FAIL: $*"
@@ -148,7 +176,7 @@ start_program() {
     cat >"$work/run.sh" <<EOF
 export TERM=${SUDBINKA_TEST_TERM:-tmux-256color}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-export SUDBINKA='$SUDBINKA'
+export SUDBINKA='$SUDBINKA' SUDBINKA_JOB_SHELL='${SUDBINKA_JOB_SHELL:-}'
 cd '$work'
 stty -a >stty.before
 sh -c 'echo \$\$ >pid.new && mv pid.new pid && . ./program.sh'

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# On an 8-colour terminal the PC colours take the ANSI colours in PC order
+# and bright foregrounds come through bold.
+source "$(dirname "$0")/../lib.sh"
+
+start_program 80 25 'TERM=screen exec "$SUDBINKA"'
+reach_main_menu
+expect_style "START SUDBINKE" "fg=7 bg=7 bold"
+expect_style "POVIJEST SUDBINKE" "fg=7 bg=1 bold"
+expect_style "GLAVNI MENI" "fg=7 bg=7 bold"
+expect_style "By: GrUmBaLo" "fg=7 bg=4 bold"
+send_keys Down Down Down Enter
+expect_status 0
+expect_terminal_restored
+expect_style "S U D B I N K A" "fg=4 bg=default bold blink"
+echo "PASS"
