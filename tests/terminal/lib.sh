@@ -12,6 +12,10 @@
 #   reach_main_menu                     passes the intro and speed menu
 #   send_keys KEY...                    tmux key names: Down, Enter, C-c, M-r
 #   wait_for TEXT [SECONDS]             until TEXT is on the screen
+#   wait_for_gone TEXT [SECONDS]        until it is not
+#   wait_until SECONDS WHAT COMMAND...  until COMMAND succeeds (WHAT names
+#                                       it in the failure message)
+#   on_screen TEXT / not_on_screen TEXT
 #   wait_for_exit [SECONDS]             prints the exit status
 #   screen_text / screen_colours        the pane, plain or with SGR codes
 #   cursor_position                     "x y", 0-based
@@ -23,11 +27,14 @@
 #   program_pid                         the program's process id
 #   pane_tty                            the terminal device of the pane
 #   expect_terminal_restored [any_size] stty -a the same before and after
-#   expect_status N / expect_style TEXT STYLE
+#   expect_status N [SECONDS] / expect_style TEXT STYLE
+#   expect_position TEXT "X Y"
 #   fail MESSAGE                        ends the scenario, showing the screen
 #
-# Set SUDBINKA to the program (ctest does). TERM inside the session is
-# tmux-256color unless the scenario sets SUDBINKA_TEST_TERM.
+# Set SUDBINKA to the program (ctest does, and SUDBINKA_JOB_SHELL to the
+# job-control helper). TERM inside the session is tmux-256color unless
+# SUDBINKA_TEST_TERM says otherwise. KEEP_WORK=1 keeps the work directory
+# (wrapper, stty records, status) for a look after a failure.
 
 set -euo pipefail
 export LC_ALL=C.UTF-8  # screen text is UTF-8; string lengths count characters
