@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr char esc = '\x1b';
-
 // PC scan codes of the keys without a character.
 namespace scan {
 constexpr std::uint8_t f1 = 59;  // F1-F10 are 59-68
