@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The program under AddressSanitizer and UndefinedBehaviorSanitizer: one clang
+# build with both (any finding stops the process), in which ctest runs the
+# unit tests, the terminal property test and the fuzz targets' corpora, and
+# then each fuzz target fuzzes for a bounded time. Any finding fails the run.
+#
+#   tests/sanitize/run.sh [BUILD_DIR]      (default build-asan)
+#
+# SUDBINKA_FUZZ_SECONDS sets each fuzz target's time (default 30). The tmux
+# scenarios (ctest label "terminal") are left to the ordinary build: they
+# test the terminal, not the code's memory, and take the longest.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${1:-build-asan}
+fuzz_seconds=${SUDBINKA_FUZZ_SECONDS:-30}
+
+if ! command -v clang++ >/dev/null 2>&1; then
+    echo "FAIL: clang++ not found; the sanitizer run needs clang and its runtimes" \
+        "(apt-get install clang libclang-rt-14-dev)"
+    exit 1
+fi
+
+sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSUDBINKA_FUZZ=ON \
+    -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build "$build"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+echo "== unit tests, terminal property test and fuzz corpora under the sanitizers"
+ctest --test-dir "$build" --output-on-failure --label-exclude terminal -j2
+
+echo "== fuzzing, ${fuzz_seconds}s a target"
+artifacts="$build/fuzz-artifacts"
+mkdir -p "$artifacts"
+status=0
+for target in key_decoder console program; do
+    fuzzer="$build/tests/sudbinka_fuzz_$target"
+    # New inputs go to a scratch corpus; the seeds in the tree stay as they are.
+    corpus="$build/fuzz-corpus/$target"
+    mkdir -p "$corpus"
+    log="$artifacts/$target.log"
+    if "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+        "$corpus" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
+        echo "$target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no findings"
+    else
+        echo "FAIL: $target fuzzer found a fault; its input is in $artifacts/$target-*"
+        tail -n 60 "$log"
+        status=1
+    fi
+done
+exit $status
