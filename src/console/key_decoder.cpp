@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr char esc = '\x1b';
+
 // PC scan codes of the keys without a character.
 namespace scan {
 constexpr std::uint8_t f1 = 59;  // F1-F10 are 59-68
@@ -30,6 +32,7 @@ constexpr std::array<std::uint8_t, 26> letter_scan = {
 };
 
 constexpr std::size_t longest_sequence = 64;  // parameter bytes beyond this are junk
+constexpr std::size_t longest_string = 1024;  // report text beyond this is junk
 
 constexpr Key special(std::uint8_t scan_code) {
     return Key{0, scan_code};
@@ -250,6 +253,7 @@ KeyDecoder::Step KeyDecoder::escape(std::string_view p, bool settle) const {
     if (p.size() == 1) return settle ? Step{1, plain(27)} : Step{};
     const auto b1 = static_cast<unsigned char>(p[1]);
     if (b1 == '[') return control_sequence(p, settle);
+    if (b1 == ']' || b1 == '_' || b1 == '^') return control_string(p, settle);
     if (b1 == 'O') {
         if (p.size() == 2) return settle ? Step{2, alt_letter('O')} : Step{};
         return single_shift(p, settle);
@@ -305,6 +309,24 @@ KeyDecoder::Step KeyDecoder::control_sequence(std::string_view p, bool settle) c
     if (too_long) return {i + 1, std::nullopt};
     return {i + 1, csi_key(p.substr(2, params_end - 2), p.substr(params_end, i - params_end),
                            static_cast<char>(f))};
+}
+
+// A string only a terminal's report has: ESC ] (an operating-system command,
+// such as the answer to another program's colour query), ESC _ or ESC ^, up
+// to BEL or to Esc and a backslash. Dropped whole; Alt with ], _ or ^ is no
+// PC key anyway.
+KeyDecoder::Step KeyDecoder::control_string(std::string_view p, bool settle) const {
+    const std::size_t n = p.size();
+    for (std::size_t i = 2; i < n; ++i) {
+        if (p[i] == '\a') return {i + 1, std::nullopt};
+        if (p[i] == esc) {
+            if (i + 1 == n) break;
+            if (p[i + 1] == '\\') return {i + 2, std::nullopt};
+            return {i, std::nullopt};  // broken off: the Esc is read anew
+        }
+        if (i - 2 == longest_string) return {i, std::nullopt};
+    }
+    return settle ? Step{n, std::nullopt} : Step{};
 }
 
 KeyDecoder::Step KeyDecoder::single_shift(std::string_view p, bool settle) const {

@@ -64,6 +64,7 @@ class KeyDecoder {
     Step escape(std::string_view p, bool settle) const;
     Step control_sequence(std::string_view p, bool settle) const;
     Step single_shift(std::string_view p, bool settle) const;
+    Step control_string(std::string_view p, bool settle) const;
     Step character(std::string_view p, bool settle) const;
 
     Settings settings_;
