@@ -401,16 +401,19 @@ bool TerminalDevice::Impl::put(int y, int x, const Drawn& d) {
         text[0] = static_cast<wchar_t>(c & A_CHARTEXT);
         attrs |= c & A_ALTCHARSET;
     }
+    // Without a pair left the cell still shows its glyph, in the default
+    // colours, and the caller hands the pairs out afresh.
     int pair = 0;
+    bool coloured = true;
     if (depth_ != ColourDepth::mono) {
         const auto p = pairs_.pair_for(d.style.fg, d.style.bg);
-        if (!p) return false;
-        pair = *p;
+        coloured = p.has_value();
+        pair = p.value_or(0);
     }
     cchar_t cell{};
     setcchar(&cell, text, attrs, 0, &pair);
     mvwadd_wchnstr(stdscr, y, x, &cell, 1);
-    return true;
+    return coloured;
 }
 
 void TerminalDevice::Impl::draw(bool retried) {
