@@ -1,8 +1,10 @@
 #include "console/terminal_device.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -17,6 +20,7 @@
 #include <random>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 // Curses only here, and without its function-like macros (erase, move,
@@ -155,6 +159,49 @@ class PairTable {
     int limit_ = 0;
 };
 
+// With SUDBINKA_PRESENT_LOG naming a file, every present that sends
+// something appends a line to it: the moment (microseconds on the monotonic
+// clock), the bytes written to the terminal and the cells that changed. It
+// is there to measure the device's output and pacing from outside; the
+// terminal sees none of it. The bytes are the process's own write count in
+// /proc/self/io, taken around curses' update.
+class PresentLog {
+  public:
+    PresentLog() {
+        const char* path = std::getenv("SUDBINKA_PRESENT_LOG");
+        if (path == nullptr || *path == '\0') return;
+        file_ = std::fopen(path, "a");
+        io_ = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+        if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOLBF, 0);
+    }
+    ~PresentLog() {
+        if (file_ != nullptr) std::fclose(file_);
+        if (io_ >= 0) close(io_);
+    }
+    PresentLog(const PresentLog&) = delete;
+    PresentLog& operator=(const PresentLog&) = delete;
+
+    bool on() const { return file_ != nullptr; }
+
+    std::uint64_t bytes_written() const {
+        char text[512];
+        const ssize_t n = io_ < 0 ? -1 : pread(io_, text, sizeof text - 1, 0);
+        if (n <= 0) return 0;
+        text[n] = '\0';
+        const char* wchar = std::strstr(text, "wchar:");
+        return wchar ? std::strtoull(wchar + 6, nullptr, 10) : 0;
+    }
+
+    void record(Clock::time_point t, std::uint64_t bytes, int cells) {
+        std::fprintf(file_, "%llu %llu %d\n", static_cast<unsigned long long>(micros(t)),
+                     static_cast<unsigned long long>(bytes), cells);
+    }
+
+  private:
+    std::FILE* file_ = nullptr;
+    int io_ = -1;
+};
+
 }  // namespace
 
 class TerminalDevice::Impl {
@@ -181,7 +228,8 @@ class TerminalDevice::Impl {
     void serve_events();
     template <class Done>
     void wait(std::optional<Clock::time_point> until, Done done);
-    void wait_once(int timeout_ms);
+    void wait_once(std::optional<Clock::duration> timeout);
+    void pause_until(Clock::time_point deadline);
     void read_input();
     void apply_size(bool force);
     void suspend();
@@ -209,6 +257,9 @@ class TerminalDevice::Impl {
     PairTable pairs_;
 
     bool too_small_ = false;
+    // The model's cells as the last present saw them, and what it sent for
+    // each: a present renders only the cells that changed in the model.
+    std::array<Cell, model_columns * model_rows> presented_{};
     std::array<Drawn, model_columns * model_rows> shadow_{};
     bool shadow_valid_ = false;
     std::uint64_t drawn_revision_ = 0;
@@ -219,6 +270,8 @@ class TerminalDevice::Impl {
 
     KeyDecoder decoder_;
     OutputPacer pacer_;
+    PauseClock pause_clock_;
+    PresentLog present_log_;
     std::mt19937 random_{};
 };
 
@@ -230,6 +283,10 @@ TerminalDevice::Impl::Impl() {
     const char* codeset = nl_langinfo(CODESET);
     utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
     decoder_ = KeyDecoder(decoder_settings(utf8_));
+    // The kernel may let a sleep run up to the timer slack (50 us by default)
+    // past its end to gather wake-ups; the device's waits pace every
+    // animation, so it asks for none. The setting belongs to this process.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     // Our handlers go in before curses starts, so curses installs none of its
     // own (its SIGTERM handler would end the program with status 1).
@@ -270,6 +327,13 @@ TerminalDevice::Impl::Impl() {
 
     signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
                               std::string(meta_escape_off));
+    // Until the screen has once been left and taken back, curses flushes
+    // its output after every cursor move, which sends a present to the
+    // terminal as one write a row. Leaving and taking it back before
+    // anything is drawn makes each present a single write.
+    endwin();
+    doupdate();
+
     write_all(meta_escape_on);
     apply_size(true);
 }
@@ -431,17 +495,32 @@ void TerminalDevice::Impl::draw(bool retried) {
 
     const int left = (COLS - model_columns) / 2;
     const int top = (LINES - model_rows) / 2;
-    int blinking = 0;
+    int changed = 0;
     bool pairs_ran_out = false;
+    // Cells the device blinks itself look different when the blink phase
+    // has turned even if the model did not change.
+    const bool phase_turned = !blink_attribute_ && on != drawn_blink_on_;
+    static_assert(std::has_unique_object_representations_v<Cell>, "rows compare as bytes");
     for (int y = 1; y <= model_rows; ++y) {
+        const Cell* row = &screen_->cell(1, y);
+        Cell* seen_row = &presented_[(y - 1) * model_columns];
+        if (shadow_valid_ && !phase_turned &&
+            std::memcmp(row, seen_row, model_columns * sizeof(Cell)) == 0) {
+            continue;
+        }
         for (int x = 1; x <= model_columns; ++x) {
-            const Cell& c = screen_->cell(x, y);
-            if (c.attr.blink) ++blinking;
+            const int i = (y - 1) * model_columns + (x - 1);
+            const Cell& c = row[x - 1];
+            Cell& seen = seen_row[x - 1];
+            if (shadow_valid_ && seen == c && !(phase_turned && c.attr.blink)) continue;
+            blinking_cells_ += int{c.attr.blink} - int{seen.attr.blink};
+            seen = c;
             const Drawn d = render(c, on);
-            Drawn& last = shadow_[(y - 1) * model_columns + (x - 1)];
+            Drawn& last = shadow_[i];
             if (shadow_valid_ && last == d) continue;
             if (!put(top + y - 1, left + x - 1, d)) pairs_ran_out = true;
             last = d;
+            ++changed;
         }
     }
     shadow_valid_ = true;
@@ -456,13 +535,16 @@ void TerminalDevice::Impl::draw(bool retried) {
     }
     wmove(stdscr, top + screen_->cursor_y() - 1, left + screen_->cursor_x() - 1);
     wnoutrefresh(stdscr);
+    const std::uint64_t written_before = present_log_.on() ? present_log_.bytes_written() : 0;
     doupdate();
+    if (present_log_.on()) {
+        present_log_.record(Clock::now(), present_log_.bytes_written() - written_before, changed);
+    }
 
     drawn_revision_ = screen_->revision();
     drawn_cursor_x_ = screen_->cursor_x();
     drawn_cursor_y_ = screen_->cursor_y();
     drawn_blink_on_ = on;
-    blinking_cells_ = blinking;
     pacer_.shown(micros(Clock::now()));
 }
 
@@ -477,15 +559,23 @@ void TerminalDevice::Impl::read_input() {
     }
 }
 
-// One look at the terminal and the signals, waiting at most timeout_ms
-// (-1: until something happens).
-void TerminalDevice::Impl::wait_once(int timeout_ms) {
+// One look at the terminal and the signals, waiting at most `timeout`
+// (none: until something happens). The timeout is kept to the nanosecond;
+// rounded up to whole milliseconds it would make every pause late.
+void TerminalDevice::Impl::wait_once(std::optional<Clock::duration> timeout) {
     const bool room = decoder_.queued() < key_backlog;
     pollfd fds[2] = {
         {signals_->wake_fd(), POLLIN, 0},
         {STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
     };
-    const int r = poll(fds, 2, timeout_ms);
+    timespec limit{};
+    if (timeout) {
+        const auto ns = std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::nanoseconds>(*timeout).count());
+        limit.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        limit.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    }
+    const int r = ppoll(fds, 2, timeout ? &limit : nullptr, nullptr);
     if (r < 0) {
         if (errno == EINTR) return;
         throw std::runtime_error(std::string("cannot wait for the terminal: ") +
@@ -521,12 +611,7 @@ void TerminalDevice::Impl::wait(std::optional<Clock::time_point> until, Done don
             const auto period = std::chrono::duration_cast<Clock::duration>(blink_half_period);
             sooner(now - now.time_since_epoch() % period + period);
         }
-        int timeout_ms = -1;
-        if (wake) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
-            timeout_ms = static_cast<int>(std::max<long long>(0, left));
-        }
-        wait_once(timeout_ms);
+        wait_once(wake ? std::optional(*wake - now) : std::nullopt);
     }
 }
 
@@ -538,33 +623,46 @@ void TerminalDevice::Impl::present() {
 void TerminalDevice::Impl::wrote(std::size_t characters) {
     if (const auto due = pacer_.wrote(characters)) {
         present();
-        pause(from_micros(*due) - Clock::now());
-        pacer_.shown(micros(Clock::now()));
+        pause_until(from_micros(*due));
+        pacer_.waited(*due, micros(Clock::now()));
     }
 }
 
 Key TerminalDevice::Impl::read_key() {
     present();
     wait(std::nullopt, [this] { return !too_small_ && decoder_.has_key(); });
+    pause_clock_.forget();
     return *decoder_.take();
 }
 
 bool TerminalDevice::Impl::key_ready() {
     serve_events();
-    wait_once(0);
+    wait_once(Clock::duration::zero());
     serve_events();
     return !too_small_ && decoder_.has_key();
 }
 
-// A pause does not run on while the window is too small to show the screen:
-// what is left of it waits until the screen is visible again.
+// The deadline comes from the pause clock (back-to-back pauses keep to their
+// sum; see terminal_pacing.h). The wait sleeps in the kernel until then,
+// watching keys and signals, and never spins.
 void TerminalDevice::Impl::pause(Clock::duration length) {
     present();
-    while (length > Clock::duration::zero()) {
-        if (too_small_) wait(std::nullopt, [this] { return !too_small_; });
-        const Clock::time_point start = Clock::now();
-        wait(start + length, [this] { return too_small_; });
-        length -= Clock::now() - start;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(length).count();
+    pause_until(from_micros(pause_clock_.start(micros(Clock::now()), us)));
+}
+
+// A pause does not run on while the window is too small to show the screen:
+// what is left of it waits until the screen is visible again.
+void TerminalDevice::Impl::pause_until(Clock::time_point deadline) {
+    for (;;) {
+        if (too_small_) {
+            const Clock::duration left = deadline - Clock::now();
+            wait(std::nullopt, [this] { return !too_small_; });
+            deadline = Clock::now() + std::max(left, Clock::duration::zero());
+            pause_clock_.forget();
+        }
+        wait(deadline, [this] { return too_small_; });
+        if (!too_small_) return;
     }
 }
 
