@@ -249,8 +249,52 @@ KeyDecoder::Step KeyDecoder::step(std::string_view p, bool settle) const {
     return character(p, settle);
 }
 
+std::vector<TerminalKey> terminfo_keys(const std::function<std::string(const char*)>& capability) {
+    struct Capability {
+        const char* name;
+        std::uint8_t scan_code;
+    };
+    static constexpr std::array<Capability, 22> capabilities = {{
+        {"kcuu1", scan::up},    {"kcud1", scan::down},    {"kcub1", scan::left},
+        {"kcuf1", scan::right}, {"khome", scan::home},    {"kend", scan::end},
+        {"kpp", scan::page_up}, {"knp", scan::page_down}, {"kich1", scan::insert},
+        {"kdch1", scan::del},   {"kf1", scan::f1},        {"kf2", scan::f1 + 1},
+        {"kf3", scan::f1 + 2},  {"kf4", scan::f1 + 3},    {"kf5", scan::f1 + 4},
+        {"kf6", scan::f1 + 5},  {"kf7", scan::f1 + 6},    {"kf8", scan::f1 + 7},
+        {"kf9", scan::f1 + 8},  {"kf10", scan::f1 + 9},   {"kf11", scan::f11},
+        {"kf12", scan::f12},
+    }};
+    std::vector<TerminalKey> keys;
+    for (const Capability& c : capabilities) {
+        std::string sequence = capability(c.name);
+        if (sequence.size() >= 2 && sequence[0] == esc) {
+            keys.push_back({std::move(sequence), special(c.scan_code)});
+        }
+    }
+    return keys;
+}
+
+// The terminal's own spelling of a key: the longest sequence that starts p.
+// Nothing when none applies; a step that needs more bytes when p may still
+// grow into one.
+std::optional<KeyDecoder::Step> KeyDecoder::terminal_key(std::string_view p, bool settle) const {
+    const TerminalKey* best = nullptr;
+    bool may_grow = false;
+    for (const TerminalKey& k : settings_.terminal_keys) {
+        if (p.starts_with(k.sequence)) {
+            if (best == nullptr || k.sequence.size() > best->sequence.size()) best = &k;
+        } else if (!settle && std::string_view(k.sequence).starts_with(p)) {
+            may_grow = true;
+        }
+    }
+    if (may_grow) return Step{};
+    if (best != nullptr) return Step{best->sequence.size(), best->key};
+    return std::nullopt;
+}
+
 KeyDecoder::Step KeyDecoder::escape(std::string_view p, bool settle) const {
     if (p.size() == 1) return settle ? Step{1, plain(27)} : Step{};
+    if (const auto s = terminal_key(p, settle)) return *s;
     const auto b1 = static_cast<unsigned char>(p[1]);
     if (b1 == '[') return control_sequence(p, settle);
     if (b1 == ']' || b1 == '_' || b1 == '^') return control_string(p, settle);

@@ -15,11 +15,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/device.h"
+
+// A key as the terminal's own terminfo entry spells it.
+struct TerminalKey {
+    std::string sequence;
+    Key key;
+};
 
 class KeyDecoder {
   public:
@@ -35,6 +43,9 @@ class KeyDecoder {
         // the character in `high_bytes` (0 where the locale has none).
         bool utf8 = true;
         std::array<char32_t, 128> high_bytes{};
+        // The terminal's own key sequences, which win over the common forms
+        // the decoder knows (on hpterm, ESC A is the Up key, not Alt+A).
+        std::vector<TerminalKey> terminal_keys;
     };
 
     KeyDecoder() : KeyDecoder(Settings{}) {}
@@ -62,6 +73,7 @@ class KeyDecoder {
     void decode(bool settle);
     Step step(std::string_view p, bool settle) const;
     Step escape(std::string_view p, bool settle) const;
+    std::optional<Step> terminal_key(std::string_view p, bool settle) const;
     Step control_sequence(std::string_view p, bool settle) const;
     Step single_shift(std::string_view p, bool settle) const;
     Step control_string(std::string_view p, bool settle) const;
@@ -77,3 +89,8 @@ class KeyDecoder {
 // code page 437 has the character, the bare letter for the Croatian letters it
 // lacks (c for č and ć, s for š, z for ž, d for đ, capitals likewise).
 std::optional<std::uint8_t> typed_character_code(char32_t c);
+
+// The key sequences of the terminfo entry in use, looked up by capability
+// name (kcuu1, kf1, ...; an empty answer where the entry has none). Only
+// sequences that start with Esc are kept: single bytes are read as they are.
+std::vector<TerminalKey> terminfo_keys(const std::function<std::string(const char*)>& capability);

@@ -113,6 +113,7 @@ KeyDecoder::Settings decoder_settings(bool utf8) {
     }
     s.sequence_delay = std::max<KeyDecoder::Millis>(s.sequence_delay, s.esc_delay);
     s.utf8 = utf8;
+    s.terminal_keys = terminfo_keys([](const char* name) { return capability(name); });
     if (!utf8) {
         for (int b = 128; b < 256; ++b) {
             const char c = static_cast<char>(b);
@@ -282,7 +283,6 @@ TerminalDevice::Impl::Impl() {
     }
     const char* codeset = nl_langinfo(CODESET);
     utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-    decoder_ = KeyDecoder(decoder_settings(utf8_));
     // The kernel may let a sleep run up to the timer slack (50 us by default)
     // past its end to gather wake-ups; the device's waits pace every
     // animation, so it asks for none. The setting belongs to this process.
@@ -297,6 +297,8 @@ TerminalDevice::Impl::Impl() {
         throw std::runtime_error("cannot start curses on this terminal");
     }
     set_term(curses_);
+    // With the terminal's entry loaded, its own key sequences are known.
+    decoder_ = KeyDecoder(decoder_settings(utf8_));
 
     // Raw keys for the whole run: Ctrl+C arrives as 3, Ctrl+S as 19 and
     // Ctrl+Q as 17; Enter as 13. The device reads the terminal itself.

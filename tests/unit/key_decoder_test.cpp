@@ -355,3 +355,45 @@ TEST(TypedCharacterCode, EveryCodePage437CharacterComesBackAsItsCode) {
 }
 
 }  // namespace
+
+TEST(KeyDecoder, TerminalsOwnSequencesComeFirst) {
+    KeyDecoder::Settings settings;
+    // hpterm's cursor keys are ESC A to ESC D, which elsewhere are Alt+A to
+    // Alt+D; a made-up F5 shows a sequence the common forms do not know.
+    settings.terminal_keys = terminfo_keys([](const char* name) -> std::string {
+        const std::string n = name;
+        if (n == "kcuu1") return "\x1b" "A";
+        if (n == "kcub1") return "\x1b" "D";
+        if (n == "kf5") return "\x1b[[5z";
+        if (n == "kbs") return "\b";
+        return "";
+    });
+    ASSERT_EQ(settings.terminal_keys.size(), 3u);
+
+    struct Step {
+        std::string bytes;
+        std::vector<Key> keys;
+    };
+    const std::vector<Step> steps = {
+        {"\x1b" "A", {scan(72)}},
+        {"\x1b" "D" "x", {scan(75), code('x')}},
+        {"\x1b" "B", {scan(48)}},  // not the terminal's: still Alt+B
+        {"\x1b[[5z", {scan(63)}},
+        {"\x1b[A", {scan(72)}},  // the common forms still work
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.bytes.substr(1));
+        KeyDecoder d(settings);
+        d.feed(s.bytes, 0);
+        d.advance(10'000);
+        EXPECT_EQ(drain(d), s.keys);
+    }
+
+    // Split across two reads, the terminal's sequence waits for its end.
+    KeyDecoder d(settings);
+    d.feed("\x1b[[5", 0);
+    EXPECT_FALSE(d.has_key());
+    d.feed("z", 5);
+    d.advance(10'000);
+    EXPECT_EQ(drain(d), std::vector<Key>{scan(63)});
+}
