@@ -1,5 +1,6 @@
 // Fuzz target: the key decoder over whatever a terminal might send, in reads
-// of any size at any moments. Every key that comes out must be a PC key, a
+// of any size at any moments, with or without key sequences of the
+// terminal's own. Every key that comes out must be a PC key, a
 // wait for the rest of a sequence must end by its deadline (the device sleeps
 // until then, so a deadline that settles nothing would spin it), and how the
 // bytes happened to be split into reads must not change the keys.
@@ -75,6 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A Latin-1 locale: every high byte is the character of that number.
         for (int b = 0; b < 128; ++b)
             settings.high_bytes[b] = static_cast<char32_t>(0x80 + b);
+    }
+    // The terminal's own spellings of keys, from its terminfo entry: none,
+    // or up to four sequences of any bytes after an Esc.
+    const int own_keys = in.ConsumeIntegralInRange(0, 4);
+    for (int i = 0; i < own_keys; ++i) {
+        constexpr std::array<std::uint8_t, 4> scans = {72, 80, 59, 134};
+        settings.terminal_keys.push_back(
+            {"\x1b" + in.ConsumeRandomLengthString(6), Key{0, scans[i]}});
     }
     settings.esc_delay = in.ConsumeIntegralInRange<KeyDecoder::Millis>(0, 200);
     settings.sequence_delay =
