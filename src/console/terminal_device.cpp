@@ -232,7 +232,7 @@ class TerminalDevice::Impl {
     void wait_once(std::optional<Clock::duration> timeout);
     void pause_until(Clock::time_point deadline);
     void read_input();
-    void apply_size(bool force);
+    void apply_size();
     void suspend();
     void resume();
     void draw(bool retried = false);
@@ -337,7 +337,7 @@ TerminalDevice::Impl::Impl() {
     doupdate();
 
     write_all(meta_escape_on);
-    apply_size(true);
+    apply_size();
 }
 
 TerminalDevice::Impl::~Impl() {
@@ -378,7 +378,7 @@ void TerminalDevice::Impl::serve_events() {
     if (const int sig = TerminalSignals::ending_signal()) throw ProgramExit{128 + sig};
     if (signals_->take_stop()) suspend();
     if (signals_->take_continue()) resume();
-    if (signals_->take_resize()) apply_size(false);
+    if (signals_->take_resize()) apply_size();
 }
 
 // Gives the terminal back while the process is stopped.
@@ -395,10 +395,13 @@ void TerminalDevice::Impl::suspend() {
 void TerminalDevice::Impl::resume() {
     reset_prog_mode();
     write_all(meta_escape_on);
-    apply_size(true);
+    apply_size();
 }
 
-void TerminalDevice::Impl::apply_size(bool force) {
+// Every window-size change draws the whole screen anew, even when the size
+// comes back the same: a terminal shrunk and grown again before the device
+// looked has lost what it showed.
+void TerminalDevice::Impl::apply_size() {
     winsize size{};
     int rows = LINES;
     int columns = COLS;
@@ -406,7 +409,6 @@ void TerminalDevice::Impl::apply_size(bool force) {
         rows = size.ws_row;
         columns = size.ws_col;
     }
-    if (!force && rows == LINES && columns == COLS) return;
     resize_term(rows, columns);
     // curses keeps the scrolling region of the old size until it next
     // scrolls; left so, it would cut the new rows off from scrolling and,
@@ -586,9 +588,10 @@ void TerminalDevice::Impl::wait_once(std::optional<Clock::duration> timeout) {
     if (fds[0].revents != 0) signals_->drain();
     if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
         read_input();
-    } else {
+    } else if (room) {
         // Everything the terminal sent is in; only now may time settle a
-        // lone Esc.
+        // lone Esc. While the backlog is full the rest of a sequence may
+        // still wait unread in the terminal.
         decoder_.advance(millis(Clock::now()));
     }
     if (!blink_attribute_ && blinking_cells_ > 0 && blink_on(Clock::now()) != drawn_blink_on_) {
@@ -608,7 +611,8 @@ void TerminalDevice::Impl::wait(std::optional<Clock::time_point> until, Done don
         const auto sooner = [&wake](Clock::time_point t) {
             if (!wake || t < *wake) wake = t;
         };
-        if (const auto due = decoder_.deadline()) sooner(from_millis(*due));
+        if (const auto due = decoder_.deadline(); due && decoder_.queued() < key_backlog)
+            sooner(from_millis(*due));
         if (!blink_attribute_ && blinking_cells_ > 0 && !too_small_) {
             const auto period = std::chrono::duration_cast<Clock::duration>(blink_half_period);
             sooner(now - now.time_since_epoch() % period + period);

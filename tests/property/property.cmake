@@ -1,0 +1,38 @@
+# The property test of the terminal device: sudbinka_terminal_driver runs the
+# real device on a pseudo-terminal, and sudbinka_property_tests reads what it
+# writes back through libvterm (libvterm-dev) and compares it with the model.
+# Without libvterm the test is reported as skipped, saying why.
+
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(VTERM IMPORTED_TARGET vterm)
+endif()
+if(NOT TARGET sudbinka_terminal OR NOT VTERM_FOUND)
+  if(NOT TARGET sudbinka_terminal)
+    set(property_missing "the terminal device is not built (ncursesw missing)")
+  else()
+    set(property_missing "libvterm is not installed (apt-get install libvterm-dev)")
+  endif()
+  message(WARNING "terminal property test skipped: ${property_missing}")
+  add_test(NAME terminal_property
+           COMMAND sh -c "echo 'SKIPPED: terminal property test not built: ${property_missing}'; exit 77")
+  set_tests_properties(terminal_property PROPERTIES SKIP_RETURN_CODE 77 LABELS property)
+  return()
+endif()
+
+add_library(sudbinka_drawing_script STATIC ${CMAKE_CURRENT_LIST_DIR}/drawing_script.cpp)
+target_include_directories(sudbinka_drawing_script PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(sudbinka_drawing_script PUBLIC sudbinka_console)
+
+add_executable(sudbinka_terminal_driver ${CMAKE_CURRENT_LIST_DIR}/terminal_driver.cpp)
+target_link_libraries(sudbinka_terminal_driver PRIVATE sudbinka_drawing_script sudbinka_terminal)
+
+add_executable(sudbinka_property_tests ${CMAKE_CURRENT_LIST_DIR}/terminal_property_test.cpp)
+target_link_libraries(sudbinka_property_tests PRIVATE sudbinka_drawing_script
+                      sudbinka_test_support PkgConfig::VTERM GTest::gtest GTest::gtest_main)
+target_compile_definitions(sudbinka_property_tests PRIVATE
+                           SUDBINKA_TERMINAL_DRIVER="$<TARGET_FILE:sudbinka_terminal_driver>")
+add_dependencies(sudbinka_property_tests sudbinka_terminal_driver)
+target_link_libraries(sudbinka_property_tests PRIVATE util)  # forkpty
+gtest_discover_tests(sudbinka_property_tests DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS property TIMEOUT 300)

@@ -1,0 +1,113 @@
+// The terminal side of the terminal tests: runs the real terminal device on
+// the terminal it is started in (the test's pseudo-terminal).
+//
+//   sudbinka_terminal_driver draw SEED BATCHES
+//     Draws the drawing script through the device. After each batch it shows
+//     the screen, writes the batch marker and waits for the script's key,
+//     which must arrive as the PC key the script names. At the end it gives
+//     the terminal back as the program does after its credits.
+//   sudbinka_terminal_driver keys
+//     Writes marker 0 once it holds the terminal, reads keys until F10 and
+//     then shows, with marker 1, one line, "keys N sum S", the
+//     number of keys before F10 and a checksum of their codes in order. After
+//     the first key and after each F9 it stays busy for a moment, as a
+//     reading's calculation does, so whatever is typed meanwhile piles up in
+//     the terminal.
+//
+// Exit status: 0 done, 2 the terminal is unusable, 3 a key arrived wrong, or
+// the device's own status when the run had to end early.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "console/console.h"
+#include "console/terminal_device.h"
+#include "drawing_script.h"
+
+namespace {
+
+void write_marker(int batch) {
+    const std::string marker =
+        std::string(batch_marker_start) + std::to_string(batch) + batch_marker_end;
+    const ssize_t r = write(STDOUT_FILENO, marker.data(), marker.size());
+    (void)r;  // a terminal gone away ends the run at the next key
+}
+
+int draw(TerminalDevice& device, Console& con, std::uint32_t seed, int batches) {
+    DrawingScript script(seed);
+    for (int batch = 0; batch < batches; ++batch) {
+        script.draw_batch(con);
+        device.present();
+        write_marker(batch);
+        const TypedKey& typed = script.next_key();
+        const Key got = device.read_key();
+        if (got != typed.key) {
+            std::fprintf(stderr, "terminal driver: %s arrived as %d,%d, not %d,%d\n", typed.name,
+                         got.code, got.scan, typed.key.code, typed.key.scan);
+            return 3;
+        }
+    }
+    return 0;
+}
+
+int count_keys(TerminalDevice& device, Console& con) {
+    constexpr Key f9{0, 67};
+    constexpr Key f10{0, 68};
+    // Ready: the terminal's modes are the program's from here on.
+    device.present();
+    write_marker(0);
+    std::uint64_t keys = 0;
+    std::uint64_t sum = 0;
+    for (Key k = device.read_key(); k != f10; k = device.read_key()) {
+        if (keys == 0 || k == f9) device.pause(300);
+        ++keys;
+        sum = key_checksum(sum, k);
+    }
+    con.write_text("keys " + std::to_string(keys) + " sum " + std::to_string(sum));
+    device.present();
+    write_marker(1);
+    device.read_key();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    const bool drawing = argc == 4 && std::strcmp(argv[1], "draw") == 0;
+    const bool counting = argc == 2 && std::strcmp(argv[1], "keys") == 0;
+    if (!drawing && !counting) {
+        std::fprintf(stderr, "usage: sudbinka_terminal_driver draw SEED BATCHES | keys\n");
+        return 2;
+    }
+    if (const auto problem = terminal_problem()) {
+        std::fprintf(stderr, "terminal driver: %s\n", problem->c_str());
+        return 2;
+    }
+    try {
+        TerminalDevice device;
+        Console con(device);
+        con.init_console();
+        int status = 0;
+        try {
+            if (drawing) {
+                status = draw(device, con,
+                              static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)),
+                              std::atoi(argv[3]));
+            } else {
+                status = count_keys(device, con);
+            }
+        } catch (const ProgramExit& e) {
+            status = e.status;
+        }
+        return device.finish(status);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "terminal driver: %s\n", e.what());
+    }
+    return 1;
+}

@@ -1,0 +1,708 @@
+// The terminal device against a terminal emulator: the driver runs the real
+// device on a pseudo-terminal and draws a random drawing script through it;
+// this test feeds everything the device writes into libvterm and, at each
+// batch marker, compares the emulated terminal with the same script drawn on
+// a model of its own. Every cell of the 80x25 screen, centred, must show the
+// model's character in its colours (the xterm colour nearest each PC colour
+// on 256-colour terminals, the ANSI colours in PC order on 16, bright
+// foregrounds as bold on 8, reverse video for light-grey backgrounds without
+// colours; the terminal's own colours where the model has its start
+// attribute) with the cursor on the model's cursor; the rest of the terminal
+// stays blank. Between batches the test types a key, which must arrive as its
+// PC key, and sometimes resizes the terminal, too small included. After the
+// run the terminal's normal screen must hold the final screen's rows above
+// the cursor, in their colours.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "drawing_script.h"
+#include "scripted_device.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The most any single step may take before the test gives up on the driver.
+constexpr auto patience = 30s;
+
+// The xterm-256 colour nearest each VGA colour, and the ANSI colour of each
+// PC colour (the PC counts blue as 1 and red as 4, ANSI the other way round).
+constexpr std::array<int, 16> xterm_256 = {16,  19, 34, 37, 124, 127, 130, 248,
+                                           240, 63, 83, 87, 203, 207, 227, 231};
+constexpr std::array<int, 16> ansi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+enum class Colours { xterm256, ansi16, ansi8, none };
+
+// How one cell looks on the terminal; -1 is the terminal's own colour.
+struct Look {
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+std::string describe(const Look& l) {
+    std::string s = "fg " + std::to_string(l.fg) + " bg " + std::to_string(l.bg);
+    if (l.bold) s += " bold";
+    if (l.blink) s += " blink";
+    if (l.reverse) s += " reverse";
+    return s;
+}
+
+// What the model's cell must look like on a terminal with these colours.
+Look expected_look(const Attribute& a, Colours colours, bool terminal_blinks) {
+    Look l;
+    l.blink = a.blink && terminal_blinks;
+    switch (colours) {
+        case Colours::xterm256:
+            l.fg = a.own_fg ? -1 : xterm_256[a.fg];
+            l.bg = a.own_bg ? -1 : xterm_256[a.bg];
+            break;
+        case Colours::ansi16:
+            l.fg = a.own_fg ? -1 : ansi[a.fg];
+            l.bg = a.own_bg ? -1 : ansi[a.bg];
+            break;
+        case Colours::ansi8:
+            l.fg = a.own_fg ? -1 : ansi[a.fg & 7];
+            l.bold = !a.own_fg && a.fg >= 8;
+            l.bg = a.own_bg ? -1 : ansi[a.bg];
+            break;
+        case Colours::none:
+            l.bold = !a.own_fg && a.fg >= 8;
+            l.reverse = !a.own_bg && a.bg == 7;
+            break;
+    }
+    return l;
+}
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+    return out;
+}
+
+// A blank shows no foreground, so only its background is compared.
+bool blank(char32_t c) {
+    return c == U' ' || c == U'\u00A0';
+}
+
+// libvterm as the user's terminal.
+class Emulator {
+  public:
+    Emulator(int columns, int rows) : vt_(vterm_new(rows, columns)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() { vterm_free(vt_); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void feed(std::string_view bytes) {
+        if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+    }
+    // What the terminal answers to queries, to be sent back to the program.
+    std::string replies() {
+        std::string out;
+        char buffer[256];
+        for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;)
+            out.append(buffer, n);
+        return out;
+    }
+    void resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
+
+    int columns() const { return size().second; }
+    int rows() const { return size().first; }
+
+    // 0-based column and row.
+    char32_t ch(int x, int y) const {
+        const VTermScreenCell c = cell(x, y);
+        return c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+    }
+    Look look(int x, int y) const {
+        const VTermScreenCell c = cell(x, y);
+        Look l;
+        l.fg = colour(c.fg, true);
+        l.bg = colour(c.bg, false);
+        l.bold = c.attrs.bold;
+        l.blink = c.attrs.blink;
+        l.reverse = c.attrs.reverse;
+        return l;
+    }
+    std::pair<int, int> cursor() const {
+        VTermPos pos;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+        return {pos.col, pos.row};
+    }
+    std::string row_text(int y, int x, int width) const {
+        std::string out;
+        for (int i = 0; i < width; ++i)
+            out += utf8(ch(x + i, y));
+        return out;
+    }
+    std::string text() const {
+        std::string out;
+        for (int y = 0; y < rows(); ++y)
+            out += row_text(y, 0, columns()) + "\n";
+        return out;
+    }
+
+  private:
+    std::pair<int, int> size() const {
+        int rows = 0, columns = 0;
+        vterm_get_size(vt_, &rows, &columns);
+        return {rows, columns};
+    }
+    VTermScreenCell cell(int x, int y) const {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{y, x}, &c);
+        return c;
+    }
+    // -1 for the terminal's own colour; -2 for a colour given as RGB, which
+    // the device never sends.
+    static int colour(const VTermColor& c, bool foreground) {
+        if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+        if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+        return -2;
+    }
+
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+struct Size {
+    int columns;
+    int rows;
+    bool too_small() const { return columns < 80 || rows < 25; }
+    // Big enough for the too-small notice to name both sizes in full.
+    bool shows_notice() const { return columns >= 30 && rows >= 2; }
+    std::string name() const { return std::to_string(columns) + "x" + std::to_string(rows); }
+};
+
+// The driver on a pseudo-terminal of its own.
+class DriverRun {
+  public:
+    DriverRun(const std::vector<std::string>& environment, Size size,
+              const std::vector<std::string>& arguments) {
+        int errors[2];
+        if (pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(size.columns);
+        ws.ws_row = static_cast<unsigned short>(size.rows);
+        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+        if (pid_ == 0) {
+            dup2(errors[1], STDERR_FILENO);
+            // Sizes come from the terminal alone, colours from the case.
+            for (const char* name : {"LINES", "COLUMNS", "NO_COLOR", "TERMINFO"})
+                unsetenv(name);
+            for (const std::string& e : environment)
+                putenv(const_cast<char*>(e.c_str()));
+            std::vector<char*> argv = {const_cast<char*>(SUDBINKA_TERMINAL_DRIVER)};
+            for (const std::string& a : arguments)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(SUDBINKA_TERMINAL_DRIVER, argv.data());
+            _exit(127);
+        }
+        close(errors[1]);
+        errors_ = errors[0];
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+        fcntl(errors_, F_SETFL, O_NONBLOCK);
+    }
+    ~DriverRun() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(master_);
+        close(errors_);
+    }
+    DriverRun(const DriverRun&) = delete;
+    DriverRun& operator=(const DriverRun&) = delete;
+
+    // Feeds the emulator everything the driver writes up to the marker of
+    // `batch`; false if it does not come.
+    bool read_to_marker(int batch, Emulator& term) {
+        const std::string marker =
+            std::string(batch_marker_start) + std::to_string(batch) + batch_marker_end;
+        return read_until(term, [&] {
+            const auto at = unread_.find(marker);
+            if (at == std::string::npos) {
+                // Keep back what may be the start of the marker.
+                const auto start = unread_.rfind('\x1b');
+                const std::size_t keep =
+                    start != std::string::npos && unread_.size() - start < marker.size()
+                        ? start
+                        : unread_.size();
+                term.feed(std::string_view(unread_).substr(0, keep));
+                unread_.erase(0, keep);
+                return false;
+            }
+            term.feed(std::string_view(unread_).substr(0, at));
+            unread_.erase(0, at + marker.size());
+            return true;
+        });
+    }
+    // Feeds the emulator until `shown` holds for it.
+    bool read_until_shown(Emulator& term, const std::function<bool()>& shown) {
+        return read_until(term, [&] {
+            term.feed(unread_);
+            unread_.clear();
+            return shown();
+        });
+    }
+    // Everything until the driver has ended; its exit status, or nothing.
+    std::optional<int> read_to_exit(Emulator& term) {
+        if (!read_until(term, [&] {
+                term.feed(unread_);
+                unread_.clear();
+                return closed_;
+            }))
+            return std::nullopt;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        exited_ = true;
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        return 128 + WTERMSIG(status);
+    }
+
+    // Sent while the test reads the driver's output, so a long paste can
+    // wait in the terminal while the driver is busy.
+    void type(std::string_view bytes) { to_send_ += bytes; }
+    void signal(int sig) { kill(pid_, sig); }
+    void resize(Size size, Emulator& term) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(size.columns);
+        ws.ws_row = static_cast<unsigned short>(size.rows);
+        ioctl(master_, TIOCSWINSZ, &ws);
+        term.resize(size.columns, size.rows);
+    }
+    // What the driver wrote on its standard error (sanitizer reports too).
+    std::string errors() {
+        char buffer[4096];
+        for (ssize_t n; (n = read(errors_, buffer, sizeof buffer)) > 0;)
+            error_text_.append(buffer, static_cast<std::size_t>(n));
+        return error_text_;
+    }
+
+  private:
+    template <class Done>
+    bool read_until(Emulator& term, Done done) {
+        const auto give_up = std::chrono::steady_clock::now() + patience;
+        for (;;) {
+            if (done()) return true;
+            if (closed_) return false;
+            const auto left = give_up - std::chrono::steady_clock::now();
+            if (left <= 0s) return false;
+            const short sending = to_send_.empty() ? 0 : POLLOUT;
+            pollfd fds[2] = {{master_, static_cast<short>(POLLIN | sending), 0},
+                             {errors_, POLLIN, 0}};
+            const int ms =
+                static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+            if (poll(fds, 2, ms) < 0 && errno != EINTR) return false;
+            if (fds[1].revents != 0) errors();
+            if ((fds[0].revents & POLLOUT) != 0) {
+                const ssize_t n = write(master_, to_send_.data(), to_send_.size());
+                if (n > 0) to_send_.erase(0, static_cast<std::size_t>(n));
+            }
+            if ((fds[0].revents & ~POLLOUT) != 0) {
+                char buffer[8192];
+                const ssize_t n = read(master_, buffer, sizeof buffer);
+                if (n > 0) {
+                    unread_.append(buffer, static_cast<std::size_t>(n));
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    closed_ = true;  // the driver and its terminal are gone
+                }
+            }
+            // The terminal answers what the device asks of it.
+            to_send_ += term.replies();
+        }
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int errors_ = -1;
+    bool closed_ = false;
+    bool exited_ = false;
+    std::string unread_;
+    std::string to_send_;
+    std::string error_text_;
+};
+
+struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    Colours colours;
+    bool terminal_blinks;  // false: the device blinks the cells itself
+    Size size;
+    // Sometimes shrunk (too small included) and grown again.
+    bool resizes;
+    // Sometimes shrunk and grown back before the device looked at the size:
+    // the terminal has lost what it showed, and the window-size signal
+    // comes with the old size.
+    bool loses_contents;
+    std::uint32_t seed;
+    int batches;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+    return out << c.name;
+}
+
+// The glyph the model's byte shows, blinking cells hidden when the device has
+// them in their dark half.
+char32_t model_glyph(const Cell& c, bool blink_dark) {
+    if (blink_dark && c.attr.blink) return U' ';
+    return cp437_to_unicode[c.ch];
+}
+
+struct Comparison {
+    std::vector<std::string> model_rows;
+    std::vector<std::string> terminal_rows;
+    std::vector<std::string> differences;  // colours, margins, cursor
+};
+
+// The model as the terminal at (left, top) must show it. With `rows_above`
+// only the rows above the model's cursor count (the final screen left on the
+// terminal's normal screen).
+Comparison compare(const Screen& model, const Emulator& term, const Case& c, int left, int top,
+                   bool rows_above = false) {
+    Comparison out;
+    const auto differ = [&out](std::string what) {
+        if (out.differences.size() < 12) out.differences.push_back(std::move(what));
+    };
+    const int last_row = rows_above ? model.cursor_y() - 1 : Screen::rows;
+
+    // A device that blinks the cells itself shows them all or hides them all.
+    bool blink_dark = false;
+    if (!c.terminal_blinks) {
+        for (int y = 1; y <= last_row; ++y)
+            for (int x = 1; x <= Screen::columns; ++x) {
+                const Cell& m = model.cell(x, y);
+                if (m.attr.blink && !blank(cp437_to_unicode[m.ch]))
+                    blink_dark = blank(term.ch(left + x - 1, top + y - 1));
+            }
+    }
+
+    for (int y = 1; y <= last_row; ++y) {
+        std::string model_row;
+        for (int x = 1; x <= Screen::columns; ++x) {
+            const Cell& m = model.cell(x, y);
+            const char32_t glyph = model_glyph(m, blink_dark);
+            model_row += utf8(glyph);
+            const Look want = expected_look(m.attr, c.colours, c.terminal_blinks);
+            const Look got = term.look(left + x - 1, top + y - 1);
+            const bool visible = !blank(glyph);
+            const bool same = want.bg == got.bg && want.reverse == got.reverse &&
+                              (!visible || (want.fg == got.fg && want.bold == got.bold &&
+                                            want.blink == got.blink));
+            if (!same) {
+                differ("cell (" + std::to_string(x) + ", " + std::to_string(y) + ") '" +
+                       utf8(glyph) + "': " + describe(got) + ", want " + describe(want));
+            }
+        }
+        out.model_rows.push_back(model_row);
+        out.terminal_rows.push_back(term.row_text(top + y - 1, left, Screen::columns));
+    }
+    if (rows_above) {
+        const auto [cx, cy] = term.cursor();
+        if (cx != 0 || cy != last_row) {
+            differ("cursor at (" + std::to_string(cx) + ", " + std::to_string(cy) +
+                   ") after the final rows, want (0, " + std::to_string(last_row) + ")");
+        }
+        return out;
+    }
+
+    const auto [cx, cy] = term.cursor();
+    const int want_x = left + model.cursor_x() - 1, want_y = top + model.cursor_y() - 1;
+    if (cx != want_x || cy != want_y) {
+        differ("cursor at (" + std::to_string(cx) + ", " + std::to_string(cy) + "), want (" +
+               std::to_string(want_x) + ", " + std::to_string(want_y) + ")");
+    }
+    // Around the centred screen the terminal stays blank in its own colours.
+    for (int y = 0; y < term.rows(); ++y) {
+        for (int x = 0; x < term.columns(); ++x) {
+            if (x >= left && x < left + Screen::columns && y >= top && y < top + Screen::rows)
+                continue;
+            const Look got = term.look(x, y);
+            if (!blank(term.ch(x, y)) || got.bg != -1 || got.reverse) {
+                differ("margin (" + std::to_string(x) + ", " + std::to_string(y) + ") shows '" +
+                       utf8(term.ch(x, y)) + "' " + describe(got));
+            }
+        }
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += "  " + l + "\n";
+    return out;
+}
+
+class TerminalProperty : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
+    const Case& c = GetParam();
+    std::vector<std::string> environment = {"LC_ALL=C.UTF-8", "ESCDELAY=25"};
+    environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+
+    Emulator term(c.size.columns, c.size.rows);
+    DriverRun run(environment, c.size, {"draw", std::to_string(c.seed), std::to_string(c.batches)});
+
+    // The same script on a model of the test's own.
+    ScriptedDevice model_device;
+    Console model(model_device);
+    model.init_console();
+    DrawingScript script(c.seed);
+    std::mt19937 sizes(c.seed);
+    const std::vector<Size> big = {{80, 25}, {101, 31}, {120, 40}, {81, 26}};
+    const std::vector<Size> small = {{60, 20}, {79, 25}, {80, 24}, {30, 5}, {1, 1}, {10, 3}};
+    Size size = c.size;
+
+    for (int batch = 0; batch < c.batches; ++batch) {
+        SCOPED_TRACE("batch " + std::to_string(batch) + " at " + size.name());
+        script.draw_batch(model);
+        ASSERT_TRUE(run.read_to_marker(batch, term)) << "no end of batch from the driver\n"
+                                                     << run.errors() << "terminal shows:\n"
+                                                     << term.text();
+
+        const int left = (size.columns - Screen::columns) / 2;
+        const int top = (size.rows - Screen::rows) / 2;
+        const Comparison shown = compare(model.screen(), term, c, left, top);
+        ASSERT_EQ(shown.terminal_rows, shown.model_rows) << run.errors();
+        ASSERT_TRUE(shown.differences.empty()) << joined(shown.differences) << run.errors();
+
+        if (c.resizes && sizes() % 3 == 0) {
+            const Size to_small = small[sizes() % small.size()];
+            run.resize(to_small, term);
+            if (to_small.shows_notice()) {
+                // The notice names the size the terminal has and the size
+                // needed, and nothing of the screen shows around it.
+                const bool noticed = run.read_until_shown(term, [&] {
+                    const std::string t = term.text();
+                    return t.find(to_small.name()) != std::string::npos &&
+                           t.find("80x25") != std::string::npos;
+                });
+                ASSERT_TRUE(noticed) << "no notice at " << to_small.name() << "\n"
+                                     << run.errors() << term.text();
+                for (int y = 0; y < term.rows(); ++y) {
+                    const std::string row = term.row_text(y, 0, term.columns());
+                    const bool notice_row = row.find(to_small.name()) != std::string::npos ||
+                                            row.find("80x25") != std::string::npos;
+                    EXPECT_TRUE(notice_row || row == std::string(term.columns(), ' '))
+                        << "row " << y << " beside the notice: " << row;
+                }
+            }
+            size = big[sizes() % big.size()];
+            run.resize(size, term);
+        }
+        if (c.loses_contents && sizes() % 3 == 0) {
+            term.resize(1, 1);
+            term.resize(size.columns, size.rows);
+            run.signal(SIGWINCH);
+        }
+        run.type(script.next_key().bytes);
+    }
+
+    const std::optional<int> status = run.read_to_exit(term);
+    ASSERT_TRUE(status.has_value()) << "the driver did not end\n" << run.errors();
+    ASSERT_EQ(*status, 0) << run.errors();
+
+    // Back on the normal screen, the final screen's rows above the cursor.
+    const Comparison left_behind = compare(model.screen(), term, c, 0, 0, true);
+    EXPECT_EQ(left_behind.terminal_rows, left_behind.model_rows);
+    EXPECT_TRUE(left_behind.differences.empty()) << joined(left_behind.differences);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalProperty,
+    ::testing::Values(
+        // name, environment, colours, terminal blinks, size, resizes,
+        // loses contents, seed, batches
+        Case{"xterm_256_colours",
+             {"TERM=xterm-256color"},
+             Colours::xterm256,
+             true,
+             {80, 25},
+             false,
+             false,
+             1,
+             60},
+        Case{"xterm_256_colours_centred_and_resized",
+             {"TERM=xterm-256color"},
+             Colours::xterm256,
+             true,
+             {101, 31},
+             true,
+             false,
+             2,
+             60},
+        Case{"terminal_lost_its_contents",
+             {"TERM=xterm-256color"},
+             Colours::xterm256,
+             true,
+             {80, 25},
+             false,
+             true,
+             7,
+             30},
+        Case{
+            "xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, {80, 25}, false, false, 3, 40},
+        Case{"rxvt_16_colours",
+             {"TERM=rxvt-unicode"},
+             Colours::ansi16,
+             true,
+             {90, 27},
+             false,
+             false,
+             4,
+             40},
+        Case{"no_colour_asked",
+             {"TERM=xterm-256color", "NO_COLOR=1"},
+             Colours::none,
+             true,
+             {80, 25},
+             false,
+             false,
+             5,
+             40},
+        Case{"monochrome_without_blink",
+             {"TERM=xterm-mono"},
+             Colours::none,
+             false,
+             {80, 25},
+             false,
+             false,
+             6,
+             40}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// What a terminal may send besides keys, and broken or foreign text: each
+// must be dropped whole, leaving the keys around it as they were.
+constexpr std::array<std::string_view, 19> not_keys = {
+    "\x1b[<0;12;5M",                     // mouse press, SGR form
+    "\x1b[<0;12;5m",                     // and its release
+    "\x1b[<35;80;25M",                   // mouse motion
+    "\x1b[M !!",                         // mouse press, oldest form
+    "\x1b[I",                            // focus in
+    "\x1b[O",                            // focus out
+    "\x1b[200~",                         // paste start
+    "\x1b[201~",                         // paste end
+    "\x1b]11;rgb:0000/0000/0000\x1b\\",  // colour report asked for by another program
+    "\x1b]10;rgb:ffff/ffff/ffff\a",      // and in its older form
+    "\x1b[?1;2c",                        // device attributes report
+    "\x1b[1;5A",                         // Ctrl+Up, no PC key
+    "\x1b[15;3~",                        // Alt+F5, no PC key
+    "\xff\xfe",                          // bytes UTF-8 never has
+    "\xc0\xaf",                          // an overlong slash
+    "\xed\xa0\x80",                      // a surrogate
+    "\xf0\x9f\x98\x80",                  // an emoji code page 437 lacks
+    "\xe2\x82",                          // a character broken off
+    "\x1b[99999999999999~",              // a number too long for any key
+};
+
+// Typed text and the keys it arrives as.
+struct Typed {
+    std::string_view bytes;
+    Key key;
+};
+constexpr std::array<Typed, 9> typed_text = {{
+    {"\xc3\xa9", {130, 0}},      // é
+    {"\xc3\xbc", {129, 0}},      // ü
+    {"\xc4\x8d", {'c', 0}},      // č
+    {"\xc5\xa0", {'S', 0}},      // Š
+    {"\xc4\x91", {'d', 0}},      // đ
+    {"\xe2\x96\x91", {176, 0}},  // light shade
+    {"\r", {13, 0}},
+    {"\t", {9, 0}},
+    {"\x7f", {8, 0}},
+}};
+
+TEST(TerminalInput, LongPasteWithReportsAndBrokenBytesArrivesAsItsKeysInOrder) {
+    // 100 KB typed at once while the program is busy: letters, accented and
+    // Croatian letters, Enter, Tab and Backspace, with the rest mixed in.
+    // While the program is busy the device reads on only until a backlog of
+    // keys has piled up; the rest must wait in the terminal, its sequences
+    // and characters unbroken.
+    std::mt19937 random(11);
+    std::string paste;
+    std::uint64_t keys = 0, sum = 0;
+    const auto expect_key = [&](Key k) {
+        ++keys;
+        sum = key_checksum(sum, k);
+    };
+    while (paste.size() < 100'000) {
+        // Every 20 KB an F9 keeps the driver busy again.
+        if (paste.size() / 20'000 != (paste.size() + 1) / 20'000) {
+            paste += "\x1b[20~";
+            expect_key(Key{0, 67});
+        }
+        const unsigned kind = random() % 10;
+        if (kind < 6) {
+            const char c = static_cast<char>(' ' + random() % 95);
+            paste += c;
+            expect_key(Key{static_cast<std::uint8_t>(c), 0});
+        } else if (kind < 8) {
+            const Typed& t = typed_text[random() % typed_text.size()];
+            paste += t.bytes;
+            expect_key(t.key);
+        } else {
+            paste += not_keys[random() % not_keys.size()];
+        }
+    }
+    paste += "\x1b[21~";  // F10 ends the count
+
+    Emulator term(80, 25);
+    DriverRun run({"LC_ALL=C.UTF-8", "TERM=xterm-256color"}, {80, 25}, {"keys"});
+    ASSERT_TRUE(run.read_to_marker(0, term)) << "the driver did not start\n" << run.errors();
+    run.type(paste);
+    ASSERT_TRUE(run.read_to_marker(1, term)) << "no count from the driver\n"
+                                             << run.errors() << term.text();
+    const std::string shown = term.row_text(0, 0, 80);
+    EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1),
+              "keys " + std::to_string(keys) + " sum " + std::to_string(sum));
+    run.type("g");
+    const std::optional<int> status = run.read_to_exit(term);
+    ASSERT_TRUE(status.has_value()) << "the driver did not end\n" << run.errors();
+    EXPECT_EQ(*status, 0) << run.errors();
+}
+
+}  // namespace
