@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # The program under AddressSanitizer and UndefinedBehaviorSanitizer: one clang
-# build with both (any finding stops the process), in which ctest runs the
-# unit tests, the terminal property test and the fuzz targets' corpora, and
+# build with both (any finding stops the process), in which ctest runs every
+# test (the unit tests, the terminal property test, the fuzz targets' corpora
+# and the tmux scenarios, which then run the sanitized program itself), and
 # then each fuzz target fuzzes for a bounded time. Any finding fails the run.
 #
 #   tests/sanitize/run.sh [BUILD_DIR]      (default build-asan)
 #
-# SUDBINKA_FUZZ_SECONDS sets each fuzz target's time (default 30). The tmux
-# scenarios (ctest label "terminal") are left to the ordinary build: they
-# test the terminal, not the code's memory, and take the longest.
+# SUDBINKA_FUZZ_SECONDS sets each fuzz target's time (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -26,11 +25,34 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSUDBINKA_FUZZ=ON 
     -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$build"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+asan_options=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+ubsan_options=print_stacktrace=1:halt_on_error=1
 
-echo "== unit tests, terminal property test and fuzz corpora under the sanitizers"
-ctest --test-dir "$build" --output-on-failure --label-exclude terminal -j2
+echo "== every test under the sanitizers"
+# Reports go to files as well as failing the test, so one from a program run
+# inside tmux or a pseudo-terminal is not lost with its screen.
+reports="$(cd "$build" && pwd)/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+tests_status=0
+ASAN_OPTIONS="$asan_options:log_path=$reports/asan" \
+UBSAN_OPTIONS="$ubsan_options:log_path=$reports/ubsan" \
+    ctest --test-dir "$build" --output-on-failure -j2 || tests_status=1
+if [ -n "$(ls -A "$reports")" ]; then
+    echo "FAIL: sanitizer reports:"
+    for f in "$reports"/*; do
+        echo "--- $f"
+        cat "$f"
+    done
+    tests_status=1
+fi
+if [ $tests_status -ne 0 ]; then
+    echo "FAIL: tests under the sanitizers"
+    exit 1
+fi
+
+export ASAN_OPTIONS="$asan_options"
+export UBSAN_OPTIONS="$ubsan_options"
 
 echo "== fuzzing, ${fuzz_seconds}s a target"
 artifacts="$build/fuzz-artifacts"
