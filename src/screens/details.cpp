@@ -13,22 +13,16 @@
 #include "console/panel.h"
 #include "core/program_state.h"
 #include "screens/hint.h"
+#include "screens/menu.h"
 
 namespace {
 
-struct ReadingType {
-    int x, y;  // inside the red panel window (35, 14)-(65, 20)
-    std::string_view text;
-    std::string_view tag;
-};
-
-constexpr std::array<ReadingType, 3> reading_types = {{
+// At their places inside the red panel window (35, 14)-(65, 20).
+constexpr std::array<MenuItem, 3> reading_types = {{
     {3, 2, "Ljubavna Sudbinka", "Ljubavna"},
     {3, 4, "Skolska Sudbinka", "Skolska"},
     {3, 6, "Prijateljska Sudbinka", "Prijateljska"},
 }};
-
-constexpr int type_count = static_cast<int>(reading_types.size());
 
 // The name that unlocks the love reading's hidden prophecy, in its only two
 // accepted forms.
@@ -83,27 +77,13 @@ void enter_details(Console& con, ProgramState& state) {
     con.write_text("-Koristite strelice");
 
     grow_panel(con, 35, 14, 6, 30, 12, state.step_delay);
-    for (const ReadingType& type : reading_types) {
-        con.move_cursor(type.x, type.y);
-        con.write_text(type.text);
-        con.write_line();
-    }
+    write_menu_items(con, reading_types);
 
     state.cancelled = false;
     int selected = 1;
     bool done = false;
     do {
-        if (selected < 1) selected = 1;
-        if (selected > type_count) selected = type_count;
-
-        for (int k = 1; k <= type_count; ++k) {
-            const ReadingType& type = reading_types[k - 1];
-            con.move_cursor(type.x, type.y);
-            con.set_background(k == selected ? 7 : 4);
-            con.write_text(type.text);
-            con.write_line();
-            if (k == selected) state.choice = type.tag;
-        }
+        state.choice = draw_menu_pass(con, reading_types, selected, 4);
 
         switch (con.get_key()) {
             case 72:

@@ -7,6 +7,7 @@
 #include "console/panel.h"
 #include "core/program_state.h"
 #include "screens/hint.h"
+#include "screens/menu.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ constexpr std::array<std::string_view, 5> banner = {
     "      ****   ***  ****  ****  *** *   * *   * *   *    *** * *** ***    ",
 };
 
-struct MenuItem {
-    int x, y;  // inside the red panel window (18, 11)-(58, 22)
-    std::string_view text;
-    std::string_view tag;
-};
-
+// At their places inside the red panel window (18, 11)-(58, 22).
 constexpr std::array<MenuItem, 4> items = {{
     {5, 2, "START SUDBINKE", "Start"},
     {5, 5, "POVIJEST SUDBINKE", "Povijest"},
@@ -32,7 +28,6 @@ constexpr std::array<MenuItem, 4> items = {{
     {5, 11, "IZLAZAK IZ SUDBINKE", "Izlazak"},
 }};
 
-constexpr int item_count = static_cast<int>(items.size());
 constexpr unsigned rate_change_key = 19;  // Alt+R's scan code and Ctrl+S alike
 
 }  // namespace
@@ -70,25 +65,11 @@ void main_menu(Console& con, ProgramState& state) {
 
     draw_menu_panel(con, state);
 
-    for (const MenuItem& item : items) {
-        con.move_cursor(item.x, item.y);
-        con.write_text(item.text);
-        con.write_line();
-    }
+    write_menu_items(con, items);
 
     int selected = 0;
     for (bool done = false; !done;) {
-        if (selected < 1) selected = 1;
-        if (selected > item_count) selected = item_count;
-
-        for (int k = 1; k <= item_count; ++k) {
-            const MenuItem& item = items[k - 1];
-            con.move_cursor(item.x, item.y);
-            con.set_background(k == selected ? 7 : 4);
-            con.write_text(item.text);
-            con.write_line();
-            if (k == selected) state.choice = item.tag;
-        }
+        state.choice = draw_menu_pass(con, items, selected, 4);
 
         unsigned c = con.get_key();
         if (c == 0) {

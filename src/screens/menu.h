@@ -1,0 +1,24 @@
+// The highlight menu the main menu and the reading-type menu share: items at
+// fixed places in a panel, redrawn on every pass with the selected one on
+// light grey, before the menu reads its keys.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+class Console;
+
+struct MenuItem {
+    int x, y;  // inside the menu's panel window
+    std::string_view text;
+    std::string_view tag;
+};
+
+// Writes every item at its place followed by a line end, white on `background`.
+void write_menu_items(Console& con, std::span<const MenuItem> items);
+
+// One pass of the menu's drawing: clamps `selected` into 1..item count, then
+// redraws every item, the selected one on light grey and the others on
+// `background`, each followed by a line end. Returns the selected item's tag.
+std::string_view draw_menu_pass(Console& con, std::span<const MenuItem> items, int& selected,
+                                unsigned background);
