@@ -42,15 +42,17 @@ ROWS, COLUMNS = 25, 80
 CLEAR = b"\x1b[H\x1b[2J"  # xterm-256color's clear: curses' first frame starts with it
 DOWN, ENTER, ESC, ALT_R = b"\x1b[B", b"\r", b"\x1b", b"\x1br"
 
-INTRO_END = b"Pritisnite bilo koju tipku za nastavak!"
-SPEED_MENU = b"Zvijer od kompjutera"
-MAIN_MENU_END = b"IZLAZAK IZ SUDBINKE"
-DETAILS = b"Neki Dan:"
-TYPE_MENU = b"Prijateljska Sudbinka"
-FIRST_PROPHECY = b"Rezultat gatanja:"
-PAGER = b"ENTER - IDUCA STRANICA"
-CLOSING_PAGE = b"VISIT MY HOME PAGE"
-CREDITS = b"S U D B I N K A"
+# Single words: a present sends only the cells that changed, so a blank
+# between two words may not be sent again.
+INTRO_END = b"nastavak!"
+SPEED_MENU = b"Zvijer"
+MAIN_MENU_END = b"IZLAZAK"
+DETAILS = b"Dan:"
+TYPE_MENU = b"Prijateljska"
+FIRST_PROPHECY = b"gatanja:"
+PAGER = b"STRANICA"
+CLOSING_PAGE = b"@-MAIL"
+CREDITS = b"Version:"
 
 MENU_STEPS = 77 + 42 + 40
 INTRO_PAUSES_MS = 25 * sum(range(1, 10)) + 25 * 41 * 1 + 500
@@ -410,11 +412,12 @@ def table(timing, output, presents, binary, short):
             f"{goal_ms:.0f} ms +-{limit * 100:g}%", abs(worst) <= limit)
 
     def cpu(name, spans, limit):
-        share = max(s.cpu_share for s in spans)
-        ticks = max(s.tick_share for s in spans)
-        row(name, f"{share * 100:.2f}% (stat: {ticks * 100:.1f}%)",
+        worst = max(spans, key=lambda s: s.cpu_share)
+        row(name,
+            f"{worst.cpu_share * 100:.2f}% ({worst.cpu_ns / 1e6:.1f} ms in "
+            f"{worst.cpu_span * 1000:.0f} ms; stat {worst.cpu_ticks * 1000 / CLOCK_TICK:.0f} ms)",
             "-" if limit is None else f"< {limit * 100:g}%",
-            None if limit is None else share < limit)
+            None if limit is None else worst.cpu_share < limit)
 
     paced(f"main menu appears, step_delay 30 ({MENU_STEPS} steps)", timing["menu30"],
           MENU_STEPS * 30, 0.01)
@@ -429,6 +432,9 @@ def table(timing, output, presents, binary, short):
     cpu("CPU, waiting for a key at the main menu", [timing["idle"]], 0.01)
     cpu("CPU, main menu appearing at step_delay 30", timing["menu30"], 0.05)
     cpu("CPU, main menu appearing at step_delay 2", timing["menu2"], 0.05)
+    per_step = statistics.mean(s.cpu_ns for s in timing["menu2"]) / MENU_STEPS / 1e3
+    row("CPU per paced step at step_delay 2 (present + sleep)", f"{per_step:.0f} us",
+        "< 100 us (5% of 2 ms)", per_step < 100)
     cpu("CPU, intro", [timing["intro"]], 0.05)
     cpu("CPU, love reading with the flood", [timing["reading"]], None)
 
@@ -441,12 +447,13 @@ def table(timing, output, presents, binary, short):
         panel, n_panel = median_bytes(lambda c: c in (12, 14))
         full, n_full = median_bytes(lambda c: c >= COLUMNS * ROWS * 9 // 10)
         repaint = output["repaint_bytes"]
-        row("bytes per present, one cell changed", f"{one:.0f} B (median of {n_one})",
-            "close to 1 cell", None)
+        against = f"full repaint: {repaint} B"
+        row("bytes per present, one cell changed (the rule)",
+            f"{one:.0f} B (median of {n_one})", against, None)
         row("bytes per present, panel frame (12-14 cells)",
-            f"{panel:.0f} B (median of {n_panel})", "close to 14 cells", None)
+            f"{panel:.0f} B (median of {n_panel})", against, None)
         row("bytes per present, full-screen change", f"{full:.0f} B (median of {n_full})",
-            f"full repaint: {repaint} B", None)
+            against, None)
         shown = len(presents)
         baseline = shown * repaint
         total = output["session_bytes"]
@@ -464,12 +471,18 @@ def table(timing, output, presents, binary, short):
     width = [max(len(r[i]) for r in rows + [("measure", "measured", "goal", "met")])
              for i in range(4)]
     lines = [f"Sudbinka session benchmark{' (short)' if short else ''}: {binary}",
-             f"80x25 pseudo-terminal, TERM=xterm-256color; {machine()}", ""]
+             f"80x25 pseudo-terminal, TERM=xterm-256color, C.UTF-8; {machine()}", ""]
     header = ("measure", "measured", "goal", "met")
     lines.append("  ".join(h.ljust(w) for h, w in zip(header, width)).rstrip())
     lines.append("  ".join("-" * w for w in width))
     for r in rows:
         lines.append("  ".join(c.ljust(w) for c, w in zip(r, width)).rstrip())
+    lines += [
+        "",
+        "Times from the bytes' arrival in the pseudo-terminal. CPU from /proc/PID/schedstat;",
+        "stat is utime+stime, in 10 ms ticks, too coarse for the short spans. A full repaint",
+        "is the device's redraw of the main menu after a change of window size.",
+    ]
     return "\n".join(lines)
 
 
