@@ -11,12 +11,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -54,9 +54,6 @@ constexpr std::size_t key_backlog = 1024;
 // each, about the PC's rate.
 constexpr auto blink_half_period = std::chrono::milliseconds(250);
 constexpr KeyDecoder::Millis default_esc_delay = 25;
-// Blanks in a row at least this many are erased rather than written: the
-// erase and the cursor address after it take about as many bytes.
-constexpr int erase_run = 10;
 
 // xterm's meta-sends-escape mode: Alt+R arrives as ESC r, not as 'ò'.
 constexpr std::string_view meta_escape_on = "\x1b[?1036h";
@@ -138,140 +135,29 @@ struct Drawn {
     bool operator==(const Drawn&) const = default;
 };
 
-// A terminal string without its padding ("$<5>"): curses would wait instead
-// of sending it, and only for terminals without flow control, which no
-// terminal emulator is.
-std::string without_padding(std::string s) {
-    for (std::size_t at = s.find("$<"); at != std::string::npos; at = s.find("$<", at)) {
-        const std::size_t end = s.find('>', at);
-        if (end == std::string::npos) break;
-        const std::string_view inside = std::string_view(s).substr(at + 2, end - at - 2);
-        if (inside.find_first_not_of("0123456789.*/") != std::string_view::npos) {
-            at += 2;
-            continue;
-        }
-        s.erase(at, end - at + 1);
-    }
-    return s;
-}
-
-// The strings a present writes, from the terminal's description. Those with
-// parameters are formatted once each and kept: formatting one (terminfo's
-// tparm) costs more than everything else a present does for a cell.
-// Addresses are kept for the cells of the model only, where the model sits
-// on the terminal now.
-class TerminalStrings {
+// Colour pairs handed out as cells need them, within the terminal's limit.
+class PairTable {
   public:
-    // Once curses has read the terminal's description.
-    void load() {
-        plain_ = without_padding(capability("sgr0"));
-        cursor_address_ = capability("cup");
-        row_address_ = capability("vpa");
-        column_address_ = capability("hpa");
-        back_one_ = without_padding(capability("cub1"));
-        foreground_ = capability("setaf");
-        background_ = capability("setab");
-        line_set_on_ = without_padding(capability("smacs"));
-        line_set_off_ = without_padding(capability("rmacs"));
-        erase_chars_ = capability("ech");
-        insert_one_ = without_padding(capability("ich1"));
-        if (insert_one_.empty())
-            insert_one_ = without_padding(with_parameter(capability("ich"), 1));
-        // The terminal's character for each line-drawing letter it has, in
-        // pairs: the letter, then what the terminal takes for it.
-        const std::string pairs = capability("acsc");
-        line_set_chars_.fill('\0');
-        if (!line_set_on_.empty()) {
-            for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-                const auto letter = static_cast<unsigned char>(pairs[i]);
-                if (letter < line_set_chars_.size()) line_set_chars_[letter] = pairs[i + 1];
-            }
-        }
-        erases_in_colour_ = tigetflag("bce") > 0;
-        last_cell_scrolls_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    void set_limit(int pairs) { limit_ = pairs; }
+    void clear() {
+        pairs_.clear();
+        next_ = 1;
     }
-
-    // The model now starts at (top, left) of the terminal, 0-based.
-    void place(int top, int left) {
-        if (top == top_ && left == left_) return;
-        top_ = top;
-        left_ = left;
-        addresses_.fill({});
-        rows_.fill({});
-        columns_.fill({});
+    // Nothing when the table is full.
+    std::optional<int> pair_for(int fg, int bg) {
+        if (fg == -1 && bg == -1) return 0;
+        const auto key = std::pair(fg, bg);
+        if (const auto it = pairs_.find(key); it != pairs_.end()) return it->second;
+        if (next_ >= limit_) return std::nullopt;
+        init_extended_pair(next_, fg, bg);
+        pairs_.emplace(key, next_);
+        return next_++;
     }
-
-    const std::string& plain() const { return plain_; }
-    const std::string& back_one() const { return back_one_; }
-    const std::string& line_set_on() const { return line_set_on_; }
-    const std::string& line_set_off() const { return line_set_off_; }
-    bool has_row_address() const { return !row_address_.empty(); }
-    bool has_column_address() const { return !column_address_.empty(); }
-    // A terminal that wraps at once on its last column scrolls when its
-    // bottom-right cell is written.
-    bool last_cell_scrolls() const { return last_cell_scrolls_; }
-    bool can_erase() const { return !erase_chars_.empty(); }
-    const std::string& insert_one() const { return insert_one_; }
-    // What the terminal takes in its line-drawing set for the letter; 0 when
-    // it has no such character.
-    char line_drawing(char32_t letter) const {
-        return letter < line_set_chars_.size() ? line_set_chars_[letter] : '\0';
-    }
-    bool erases_in_colour() const { return erases_in_colour_; }
-    const std::string& erase(int n) {
-        if (n < 0 || n > model_columns)
-            return scratch_ = without_padding(with_parameter(erase_chars_, n));
-        return kept(erases_[n], [&] { return with_parameter(erase_chars_, n); });
-    }
-
-    const std::string& address(int y, int x) {
-        const int my = y - top_;
-        const int mx = x - left_;
-        if (my < 0 || my >= model_rows || mx < 0 || mx >= model_columns) {
-            return scratch_ = without_padding(with_parameters(cursor_address_, y, x));
-        }
-        return kept(addresses_[my * model_columns + mx],
-                    [&] { return with_parameters(cursor_address_, y, x); });
-    }
-    const std::string& row(int y) {
-        if (y - top_ < 0 || y - top_ >= model_rows)
-            return scratch_ = without_padding(with_parameter(row_address_, y));
-        return kept(rows_[y - top_], [&] { return with_parameter(row_address_, y); });
-    }
-    const std::string& column(int x) {
-        if (x - left_ < 0 || x - left_ >= model_columns) {
-            return scratch_ = without_padding(with_parameter(column_address_, x));
-        }
-        return kept(columns_[x - left_], [&] { return with_parameter(column_address_, x); });
-    }
-    const std::string& foreground(int c) { return colour(foregrounds_, foreground_, c); }
-    const std::string& background(int c) { return colour(backgrounds_, background_, c); }
 
   private:
-    template <class Make>
-    static const std::string& kept(std::string& slot, Make make) {
-        if (slot.empty()) slot = without_padding(make());
-        return slot;
-    }
-    const std::string& colour(std::array<std::string, 256>& slots, const std::string& cap, int c) {
-        if (c < 0 || c >= 256) return scratch_ = without_padding(with_parameter(cap, c));
-        return kept(slots[c], [&] { return with_parameter(cap, c); });
-    }
-
-    std::string plain_, cursor_address_, row_address_, column_address_, back_one_;
-    std::string foreground_, background_, line_set_on_, line_set_off_, erase_chars_, insert_one_;
-    bool erases_in_colour_ = false;
-    bool last_cell_scrolls_ = false;
-    std::array<char, 128> line_set_chars_{};
-    int top_ = -1;
-    int left_ = -1;
-    std::array<std::string, model_columns * model_rows> addresses_;
-    std::array<std::string, model_rows> rows_;
-    std::array<std::string, model_columns> columns_;
-    std::array<std::string, 256> foregrounds_;
-    std::array<std::string, 256> backgrounds_;
-    std::array<std::string, model_columns + 1> erases_;
-    std::string scratch_;
+    std::map<std::pair<int, int>, int> pairs_;
+    int next_ = 1;
+    int limit_ = 0;
 };
 
 // With SUDBINKA_PRESENT_LOG naming a file, every present that sends
@@ -349,19 +235,12 @@ class TerminalDevice::Impl {
     void apply_size();
     void suspend();
     void resume();
-    void draw();
-    bool erasable(const Drawn& d) const;
+    void draw(bool retried = false);
     void draw_notice();
-    // Where the centred model starts on the terminal, 0-based.
-    int model_left() const { return (COLS - model_columns) / 2; }
-    int model_top() const { return (LINES - model_rows) / 2; }
     Drawn render(const Cell& c, bool blink_on) const;
+    bool put(int y, int x, const Drawn& d);
     bool blink_on(Clock::time_point t) const;
     std::string sgr(const CellStyle& s) const;
-    void append_style(std::string& out, const CellStyle& from, const CellStyle& to, bool& line_set);
-    void append_glyph(std::string& out, const Glyph& g, bool& line_set) const;
-    void append_move(std::string& out, int from_y, int from_x, int y, int x, const CellStyle& style,
-                     bool& line_set);
     std::string final_rows() const;
     void close_terminal(bool keep_final_screen);
 
@@ -376,7 +255,7 @@ class TerminalDevice::Impl {
     bool own_colours_ = false;
     bool blink_attribute_ = false;
     bool alternate_screen_ = false;
-    TerminalStrings strings_;
+    PairTable pairs_;
 
     bool too_small_ = false;
     // The model's cells as the last present saw them, and what it sent for
@@ -389,9 +268,6 @@ class TerminalDevice::Impl {
     int drawn_cursor_y_ = 0;
     bool drawn_blink_on_ = true;
     int blinking_cells_ = 0;
-    // Where the last present left the terminal's cursor.
-    int terminal_cursor_y_ = -1;
-    int terminal_cursor_x_ = -1;
 
     KeyDecoder decoder_;
     OutputPacer pacer_;
@@ -446,13 +322,20 @@ TerminalDevice::Impl::Impl() {
         start_color();
         own_colours_ = use_default_colors() == OK;
         depth_ = colour_depth(COLORS, false);
+        pairs_.set_limit(COLOR_PAIRS);
     }
     blink_attribute_ = !capability("blink").empty();
     alternate_screen_ = !capability("smcup").empty();
-    strings_.load();
 
     signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
                               std::string(meta_escape_off));
+    // Until the screen has once been left and taken back, curses flushes
+    // its output after every cursor move, which sends a present to the
+    // terminal as one write a row. Leaving and taking it back before
+    // anything is drawn makes each present a single write.
+    endwin();
+    doupdate();
+
     write_all(meta_escape_on);
     apply_size();
 }
@@ -478,10 +361,8 @@ void TerminalDevice::Impl::close_terminal(bool keep_final_screen) {
     }
     // Leave the program's screen blank: a terminal whose size changed since
     // the program started (tmux) may otherwise carry some of its rows over
-    // onto the normal screen. Curses has not drawn the program's screen, so
-    // it is told to clear the whole terminal.
+    // onto the normal screen.
     werase(stdscr);
-    clearok(curscr, TRUE);
     wnoutrefresh(stdscr);
     doupdate();
     endwin();
@@ -577,13 +458,33 @@ Drawn TerminalDevice::Impl::render(const Cell& c, bool blink_on) const {
     return d;
 }
 
-// A present writes the cells that changed since the last one itself, in one
-// write: a cursor address where the next changed cell is not where the last
-// one left the cursor, colours where they change, the glyph. Curses only
-// clears the terminal when everything has to be drawn anew (at the start,
-// after a resize or a stop); left to draw the cells, its cursor-movement
-// planning cost several times what the rest of a present does.
-void TerminalDevice::Impl::draw() {
+bool TerminalDevice::Impl::put(int y, int x, const Drawn& d) {
+    attr_t attrs = A_NORMAL;
+    if (d.style.bold) attrs |= A_BOLD;
+    if (d.style.blink) attrs |= A_BLINK;
+    if (d.style.reverse) attrs |= A_REVERSE;
+    wchar_t text[2] = {static_cast<wchar_t>(d.glyph.ch), L'\0'};
+    if (d.glyph.line_drawing) {
+        const chtype c = NCURSES_ACS(static_cast<unsigned char>(d.glyph.ch));
+        text[0] = static_cast<wchar_t>(c & A_CHARTEXT);
+        attrs |= c & A_ALTCHARSET;
+    }
+    // Without a pair left the cell still shows its glyph, in the default
+    // colours, and the caller hands the pairs out afresh.
+    int pair = 0;
+    bool coloured = true;
+    if (depth_ != ColourDepth::mono) {
+        const auto p = pairs_.pair_for(d.style.fg, d.style.bg);
+        coloured = p.has_value();
+        pair = p.value_or(0);
+    }
+    cchar_t cell{};
+    setcchar(&cell, text, attrs, 0, &pair);
+    mvwadd_wchnstr(stdscr, y, x, &cell, 1);
+    return coloured;
+}
+
+void TerminalDevice::Impl::draw(bool retried) {
     if (screen_ == nullptr || too_small_) return;
     const Clock::time_point now = Clock::now();
     const bool on = blink_on(now);
@@ -596,28 +497,10 @@ void TerminalDevice::Impl::draw() {
         return;
     }
 
-    const std::uint64_t written_before = present_log_.on() ? present_log_.bytes_written() : 0;
-    const bool anew = !shadow_valid_;
-    if (anew) {
-        // The terminal is blank in its own colours afterwards, so only the
-        // cells that are not need sending.
-        werase(stdscr);
-        clearok(curscr, TRUE);
-        wnoutrefresh(stdscr);
-        doupdate();
-        shadow_.fill(Drawn{});
-    }
-
-    const int left = model_left();
-    const int top = model_top();
-    strings_.place(top, left);
-    std::string out;
-    // Where the terminal's cursor is (-1: not known), and its colours.
-    int at_y = anew ? -1 : terminal_cursor_y_;
-    int at_x = anew ? -1 : terminal_cursor_x_;
-    CellStyle style;
-    bool line_set = false;
+    const int left = (COLS - model_columns) / 2;
+    const int top = (LINES - model_rows) / 2;
     int changed = 0;
+    bool pairs_ran_out = false;
     // Cells the device blinks itself look different when the blink phase
     // has turned even if the model did not change.
     const bool phase_turned = !blink_attribute_ && on != drawn_blink_on_;
@@ -625,92 +508,39 @@ void TerminalDevice::Impl::draw() {
     for (int y = 1; y <= model_rows; ++y) {
         const Cell* row = &screen_->cell(1, y);
         Cell* seen_row = &presented_[(y - 1) * model_columns];
-        if (!anew && !phase_turned &&
+        if (shadow_valid_ && !phase_turned &&
             std::memcmp(row, seen_row, model_columns * sizeof(Cell)) == 0) {
             continue;
         }
-        // Which cells of the row look different now, and how they look.
-        std::array<Drawn, model_columns> now_row;
-        std::array<bool, model_columns> differs{};
-        Drawn* shadow_row = &shadow_[(y - 1) * model_columns];
-        for (int i = 0; i < model_columns; ++i) {
-            const Cell& c = row[i];
-            Cell& seen = seen_row[i];
-            if (!anew && seen == c && !(phase_turned && c.attr.blink)) continue;
+        for (int x = 1; x <= model_columns; ++x) {
+            const int i = (y - 1) * model_columns + (x - 1);
+            const Cell& c = row[x - 1];
+            Cell& seen = seen_row[x - 1];
+            if (shadow_valid_ && seen == c && !(phase_turned && c.attr.blink)) continue;
             blinking_cells_ += int{c.attr.blink} - int{seen.attr.blink};
             seen = c;
-            now_row[i] = render(c, on);
-            differs[i] = now_row[i] != shadow_row[i];
-        }
-        const int ty = top + y - 1;
-        for (int i = 0; i < model_columns;) {
-            if (!differs[i]) {
-                ++i;
-                continue;
-            }
-            const Drawn& d = now_row[i];
-            const int tx = left + i;
-            if (strings_.last_cell_scrolls() && ty == LINES - 1 && tx == COLS - 1) {
-                // Written in the next-to-last cell and pushed into place by
-                // inserting that cell again in front of it; without a way to
-                // insert the cell stays as it was.
-                if (i == 0 || strings_.insert_one().empty()) break;
-                const Drawn& before = shadow_row[i - 1];
-                append_move(out, at_y, at_x, ty, tx - 1, style, line_set);
-                append_style(out, style, d.style, line_set);
-                append_glyph(out, d.glyph, line_set);
-                out += strings_.address(ty, tx - 1);
-                append_style(out, d.style, before.style, line_set);
-                out += strings_.insert_one();
-                append_glyph(out, before.glyph, line_set);
-                style = before.style;
-                shadow_row[i] = d;
-                ++changed;
-                at_y = ty;
-                at_x = tx;
-                break;
-            }
-            if (ty != at_y || tx != at_x) append_move(out, at_y, at_x, ty, tx, style, line_set);
-            if (d.style != style) {
-                append_style(out, style, d.style, line_set);
-                style = d.style;
-            }
-            int run = 1;
-            if (erasable(d)) {
-                while (i + run < model_columns && differs[i + run] && now_row[i + run] == d)
-                    ++run;
-            }
-            if (run >= erase_run) {
-                // A run of blanks is erased in place; the cursor stays.
-                out += strings_.erase(run);
-                at_y = ty;
-                at_x = tx;
-            } else {
-                run = 1;
-                append_glyph(out, d.glyph, line_set);
-                // Past the last column the terminal decides where its cursor is.
-                at_y = tx + 1 < COLS ? ty : -1;
-                at_x = tx + 1;
-            }
-            std::fill_n(shadow_row + i, run, d);
-            changed += run;
-            i += run;
+            const Drawn d = render(c, on);
+            Drawn& last = shadow_[i];
+            if (shadow_valid_ && last == d) continue;
+            if (!put(top + y - 1, left + x - 1, d)) pairs_ran_out = true;
+            last = d;
+            ++changed;
         }
     }
     shadow_valid_ = true;
-    const int cursor_y = top + screen_->cursor_y() - 1;
-    const int cursor_x = left + screen_->cursor_x() - 1;
-    if (cursor_y != at_y || cursor_x != at_x) {
-        append_move(out, at_y, at_x, cursor_y, cursor_x, style, line_set);
+    if (pairs_ran_out && !retried) {
+        // More colour combinations than the terminal has pairs over time:
+        // hand them out afresh for what the screen shows now.
+        pairs_.clear();
+        shadow_valid_ = false;
+        clearok(curscr, TRUE);
+        draw(true);
+        return;
     }
-    if (line_set) out += strings_.line_set_off();
-    terminal_cursor_y_ = cursor_y;
-    terminal_cursor_x_ = cursor_x;
-    // Plain between presents, as curses takes it to be: whatever else
-    // reaches the terminal meanwhile (a resize filling new cells, a shell
-    // after a crash) must not inherit the last cell's colours.
-    if (style != CellStyle{}) out += strings_.plain();
-    write_all(out);
+    wmove(stdscr, top + screen_->cursor_y() - 1, left + screen_->cursor_x() - 1);
+    wnoutrefresh(stdscr);
+    const std::uint64_t written_before = present_log_.on() ? present_log_.bytes_written() : 0;
+    doupdate();
     if (present_log_.on()) {
         present_log_.record(Clock::now(), present_log_.bytes_written() - written_before, changed);
     }
@@ -720,14 +550,6 @@ void TerminalDevice::Impl::draw() {
     drawn_cursor_y_ = screen_->cursor_y();
     drawn_blink_on_ = on;
     pacer_.shown(micros(Clock::now()));
-}
-
-// A blank the terminal can erase to: erasing fills with the current
-// background on terminals that erase in colour, with the default one on
-// the others.
-bool TerminalDevice::Impl::erasable(const Drawn& d) const {
-    return strings_.can_erase() && !d.glyph.line_drawing && d.glyph.ch == U' ' &&
-           !d.style.reverse && (strings_.erases_in_colour() || d.style.bg < 0);
 }
 
 void TerminalDevice::Impl::read_input() {
@@ -859,92 +681,6 @@ void TerminalDevice::Impl::seed_random() {
 
 unsigned TerminalDevice::Impl::random_below(unsigned n) {
     return std::uniform_int_distribution<unsigned>(0, n - 1)(random_);
-}
-
-// From colours alone to colours alone only what changed is sent; anything
-// else (an attribute turned off, a default colour) starts from plain.
-void TerminalDevice::Impl::append_style(std::string& out, const CellStyle& from,
-                                        const CellStyle& to, bool& line_set) {
-    const bool same_attributes =
-        from.bold == to.bold && from.blink == to.blink && from.reverse == to.reverse;
-    if (same_attributes && to.fg >= 0 && to.bg >= 0) {
-        if (to.fg != from.fg) out += strings_.foreground(to.fg);
-        if (to.bg != from.bg) out += strings_.background(to.bg);
-        return;
-    }
-    out += without_padding(sgr(to));
-    line_set = false;  // plain also leaves the line-drawing set
-}
-
-// The cursor goes from (from_y, from_x), -1 when not known, to (y, x) the
-// shortest way the terminal offers: the few cells between written again as
-// they are, a column or a row address, a backspace and a row address (down
-// a panel's new column), or the full address.
-void TerminalDevice::Impl::append_move(std::string& out, int from_y, int from_x, int y, int x,
-                                       const CellStyle& style, bool& line_set) {
-    const std::string& address = strings_.address(y, x);
-    if (from_y < 0) {
-        out += address;
-        return;
-    }
-    std::string best = address;
-    const auto consider = [&best](std::string way) {
-        if (!way.empty() && way.size() < best.size()) best = std::move(way);
-    };
-    bool bridge_line_set = line_set;
-    bool bridged = false;
-    if (from_y == y && from_x < x && x - from_x < static_cast<int>(best.size())) {
-        std::string bridge;
-        bool ok = true;
-        for (int cx = from_x; cx < x && ok; ++cx) {
-            const Drawn& d = shadow_[(y - model_top()) * model_columns + (cx - model_left())];
-            ok = d.style == style;
-            if (ok) append_glyph(bridge, d.glyph, bridge_line_set);
-        }
-        if (ok && bridge.size() < best.size()) {
-            best = std::move(bridge);
-            bridged = true;
-        }
-    }
-    if (!bridged) {
-        if (from_y == y && from_x == x + 1) {
-            consider(strings_.back_one());
-        } else if (from_y == y && strings_.has_column_address()) {
-            consider(strings_.column(x));
-        } else if (from_x == x && strings_.has_row_address()) {
-            consider(strings_.row(y));
-        } else if (from_x == x + 1 && strings_.has_row_address() && !strings_.back_one().empty()) {
-            consider(strings_.back_one() + strings_.row(y));
-        }
-    }
-    if (bridged) line_set = bridge_line_set;
-    out += best;
-}
-
-void TerminalDevice::Impl::append_glyph(std::string& out, const Glyph& g, bool& line_set) const {
-    if (g.line_drawing) {
-        // From the terminal's line-drawing set where it has the character,
-        // else the nearest ASCII.
-        const char in_set = strings_.line_drawing(g.ch);
-        if ((in_set != '\0') != line_set) {
-            out += line_set ? strings_.line_set_off() : strings_.line_set_on();
-            line_set = !line_set;
-        }
-        out += in_set != '\0' ? in_set : line_drawing_ascii(g.ch);
-        return;
-    }
-    if (line_set) {
-        out += strings_.line_set_off();
-        line_set = false;
-    }
-    char bytes[MB_LEN_MAX];
-    std::mbstate_t state{};
-    const std::size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(g.ch), &state);
-    if (n == static_cast<std::size_t>(-1)) {
-        out += '?';
-    } else {
-        out.append(bytes, n);
-    }
 }
 
 std::string TerminalDevice::Impl::sgr(const CellStyle& s) const {
