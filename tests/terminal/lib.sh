@@ -29,6 +29,9 @@
 #   expect_terminal_restored [any_size] stty -a the same before and after
 #   expect_status N [SECONDS] / expect_style TEXT STYLE
 #   expect_position TEXT "X Y"
+#   leave_through_credits [SECONDS] [any_size]
+#                                       from the main menu to the exit item:
+#                                       status 0 and the terminal restored
 #   fail MESSAGE                        ends the scenario, showing the screen
 #
 # Set SUDBINKA to the program (ctest does, and SUDBINKA_JOB_SHELL to the
@@ -217,6 +220,14 @@ expect_terminal_restored() {
     fi
     diff -u "$before" "$after" ||
         fail "the terminal modes after the run differ from those before it"
+}
+
+# From the main menu, out through "IZLAZAK IZ SUDBINKE": the run must end
+# with status 0 and give the terminal back as it found it.
+leave_through_credits() {
+    send_keys Down Down Down Enter
+    expect_status 0 "${1:-20}"
+    expect_terminal_restored "${2:-}"
 }
 
 # The main menu is ready once its last item is drawn. An intro and a speed

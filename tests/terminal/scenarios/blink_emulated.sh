@@ -24,9 +24,7 @@ for round in 1 2; do
 done
 send_keys Space
 reach_main_menu
-send_keys Down Down Down Enter
-expect_status 0
-expect_terminal_restored
+leave_through_credits
 # No blink attribute at exit either: the credits' name is just light blue.
 expect_style "S U D B I N K A" "fg=63 bg=default"
 echo "PASS"

@@ -5,8 +5,6 @@ source "$(dirname "$0")/../lib.sh"
 start_program 80 25
 reach_main_menu
 send_keys C-c C-c C-z 'C-\'
-send_keys Down Down Down Enter
-expect_status 0
-expect_terminal_restored
+leave_through_credits
 on_screen "S U D B I N K A" || fail "no credits after the run"
 echo "PASS"

@@ -9,8 +9,6 @@ expect_style "START SUDBINKE" "fg=7 bg=7 bold"
 expect_style "POVIJEST SUDBINKE" "fg=7 bg=1 bold"
 expect_style "GLAVNI MENI" "fg=7 bg=7 bold"
 expect_style "By: GrUmBaLo" "fg=7 bg=4 bold"
-send_keys Down Down Down Enter
-expect_status 0
-expect_terminal_restored
+leave_through_credits
 expect_style "S U D B I N K A" "fg=4 bg=default bold blink"
 echo "PASS"

@@ -10,9 +10,7 @@ expect_style "START SUDBINKE" "fg=231 bg=248"
 expect_style "POVIJEST SUDBINKE" "fg=231 bg=124"
 expect_style "GLAVNI MENI" "fg=231 bg=248"
 
-send_keys Down Down Down Enter
-expect_status 0
-expect_terminal_restored
+leave_through_credits
 
 expected=(
     ""

@@ -13,7 +13,5 @@ wait_for "Prijateljska Sudbinka"
 send_keys Escape
 wait_for_gone "Prijateljska Sudbinka"
 reach_main_menu
-send_keys Down Down Down Enter
-expect_status 0
-expect_terminal_restored
+leave_through_credits
 echo "PASS"

@@ -14,8 +14,6 @@ awk 'BEGIN {
 [[ $(wc -c <"$work/paste") -eq 100000 ]] || fail "could not make the paste"
 tm load-buffer "$work/paste"
 tm paste-buffer -t "$session"
-send_keys Down Down Down Enter
-expect_status 0 60
-expect_terminal_restored
+leave_through_credits 60
 on_screen "S U D B I N K A" || fail "no credits after the paste"
 echo "PASS"

@@ -13,9 +13,7 @@ row=$(screen_text | sed -n 25p)
 if screen_text | LC_ALL=C grep -q '[^ -~]' && ! screen_text | grep -q '↓↑'; then
     fail "characters beyond ASCII on the screen other than line-drawing arrows"
 fi
-send_keys Down Down Down Enter
-expect_status 0
-expect_terminal_restored
+leave_through_credits
 on_screen "               -----+---+--+-+| S U D B I N K A |+-+--+---+-----" ||
     fail "credits not left on the screen"
 echo "PASS"

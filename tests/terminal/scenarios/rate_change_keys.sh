@@ -22,7 +22,5 @@ send_keys M-r
 wait_for "Odaberite brzinu"
 send_keys Enter
 reach_main_menu
-send_keys Down Down Down Enter
-expect_status 0
-expect_terminal_restored
+leave_through_credits
 echo "PASS"

@@ -29,7 +29,5 @@ tm resize-window -t "$session" -x 80 -y 25
 wait_until 20 "the menu centred in 80x25 again" \
     test "$(position_of "GLAVNI MENI")" == "30 9"
 expect_position "IZLAZAK IZ SUDBINKE" "21 20"
-send_keys Down Down Down Enter
-expect_status 0
-expect_terminal_restored
+leave_through_credits
 echo "PASS"

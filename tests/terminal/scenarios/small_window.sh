@@ -9,7 +9,5 @@ on_screen "80x25" || fail "the notice does not say what size is needed"
 tm resize-window -t "$session" -x 80 -y 25
 reach_main_menu
 wait_for "GLAVNI MENI"
-send_keys Down Down Down Enter
-expect_status 0
-expect_terminal_restored any_size
+leave_through_credits 20 any_size
 echo "PASS"
