@@ -26,7 +26,7 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/terminal_device.h"
+#include "terminal/terminal_device.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ class BenchTerminal {
         std::setlocale(LC_ALL, "C.UTF-8");
         on_terminal([this] {
             device_ = std::make_unique<TerminalDevice>();
-            console_ = std::make_unique<Console>(*device_);
+            console_ = std::make_unique<Console>(*device_, random_);
             console_->init_console();
         });
     }
@@ -99,6 +99,7 @@ class BenchTerminal {
     int saved_out_ = -1;
     std::thread reader_;
     std::unique_ptr<TerminalDevice> device_;
+    ClockRandom random_;
     std::unique_ptr<Console> console_;
 };
 

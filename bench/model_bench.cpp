@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/device.h"
+#include "pc/device.h"
 
 namespace {
 
@@ -23,14 +23,6 @@ class SilentDevice : public Device {
     bool key_ready() override { return false; }
     void pause(unsigned) override {}
     void bell() override {}
-    void disable_break() override {}
-    void seed_random() override { random_.seed(1); }
-    unsigned random_below(unsigned n) override {
-        return std::uniform_int_distribution<unsigned>(0, n - 1)(random_);
-    }
-
-  private:
-    std::mt19937 random_{1};
 };
 
 // A prophecy-sized text, 255 characters, into the reading's red work panel
@@ -38,7 +30,8 @@ class SilentDevice : public Device {
 // scrolls it.
 void write_text_wrap_scroll(benchmark::State& state) {
     SilentDevice device;
-    Console con(device);
+    ClockRandom random;
+    Console con(device, random);
     con.init_console();
     con.set_window(11, 3, 71, 21);
     con.set_background(4);
@@ -57,7 +50,8 @@ BENCHMARK(write_text_wrap_scroll);
 // One character at a time, as the line editor echoes and the flood writes.
 void write_text_single_characters(benchmark::State& state) {
     SilentDevice device;
-    Console con(device);
+    ClockRandom random;
+    Console con(device, random);
     con.init_console();
     con.set_window(11, 3, 71, 21);
     for (auto _ : state) {
@@ -70,7 +64,8 @@ BENCHMARK(write_text_single_characters);
 
 void clear_window_whole_screen(benchmark::State& state) {
     SilentDevice device;
-    Console con(device);
+    ClockRandom random;
+    Console con(device, random);
     con.init_console();
     unsigned colour = 0;
     for (auto _ : state) {
@@ -84,7 +79,8 @@ BENCHMARK(clear_window_whole_screen);
 // One frame of the main menu's grey panel at its widest: 43 by 14 cells.
 void clear_window_panel_frame(benchmark::State& state) {
     SilentDevice device;
-    Console con(device);
+    ClockRandom random;
+    Console con(device, random);
     con.init_console();
     for (auto _ : state) {
         con.set_window(17, 10, 59, 23);
@@ -100,7 +96,8 @@ BENCHMARK(clear_window_panel_frame);
 // 32 to 255, into the red work panel.
 void calculation_flood(benchmark::State& state) {
     SilentDevice device;
-    Console con(device);
+    ClockRandom random;
+    Console con(device, random);
     con.init_console();
     con.set_window(11, 3, 71, 21);
     con.set_background(4);

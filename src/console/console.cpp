@@ -1,6 +1,10 @@
 #include "console/console.h"
 
-Console::Console(Device& device) : device_(device) { device_.attach(screen_); }
+#include "pc/keys.h"
+
+Console::Console(Device& device, Random& random) : device_(device), random_(random) {
+    device_.attach(screen_);
+}
 
 void Console::init_console() {
     mode_ = device_.monochrome() ? ConsoleMode::mono : ConsoleMode::colour;
@@ -26,8 +30,12 @@ void Console::set_background(unsigned c) {
     screen_.set_attribute(a);
 }
 
+namespace {
+constexpr std::uint8_t bell_code = 7;
+}
+
 void Console::write_char(std::uint8_t ch) {
-    if (ch == 7) {
+    if (ch == bell_code) {
         device_.bell();
         return;
     }
@@ -48,17 +56,17 @@ Text Console::read_line() {
     Text entry;
     for (;;) {
         const std::uint8_t c = get_key();
-        if (c == 0) {
+        if (c == key::extended) {
             get_key();  // the scan code of a key without a character
-        } else if (c == 13) {
+        } else if (c == key::enter) {
             write_line();
             return entry;
-        } else if (c == 8) {
+        } else if (c == key::backspace) {
             if (!entry.empty()) {
                 entry.pop_back();
                 write_text("\b \b");
             }
-        } else if (c == 27) {
+        } else if (c == key::esc) {
             while (!entry.empty()) {
                 entry.pop_back();
                 write_text("\b \b");
@@ -78,7 +86,7 @@ std::uint8_t Console::get_key() {
     }
     device_.present();
     const Key k = device_.read_key();
-    if (k.code == 0) pending_scan_ = k.scan;
+    if (k.code == key::extended) pending_scan_ = k.scan;
     return k.code;
 }
 

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "core/program_state.h"
-#include "core/release.h"
+#include "state/program_state.h"
+#include "state/release.h"
 #include "core/run_program.h"
 
 void show_exit_screen(Console& con, const ProgramState& state) {

@@ -1,7 +1,7 @@
 #include "core/run_program.h"
 
 #include "console/console.h"
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "info/pagers.h"
 #include "readings/readings.h"
 #include "screens/details.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "info/contact.h"
+#include "contact.h"
 #include "info/pagers.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "console/console.h"
 #include "console/panel.h"
-#include "core/program_state.h"
-#include "info/contact.h"
+#include "state/program_state.h"
+#include "contact.h"
 #include "info/page.h"
 
 namespace {

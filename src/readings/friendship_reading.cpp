@@ -3,7 +3,7 @@
 // so it runs faster or slower with the machine named in the speed menu.
 #include <array>
 
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "readings/reading.h"
 #include "readings/readings.h"
 

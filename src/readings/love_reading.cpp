@@ -3,7 +3,7 @@
 // is the hidden-prophecy value and '@' was pressed in the reading-type menu.
 #include <array>
 
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "readings/reading.h"
 #include "readings/readings.h"
 

@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/panel.h"
-#include "core/program_state.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The school reading: 21 prophecies for the first one and the stream alike.
 #include <array>
 
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "readings/reading.h"
 #include "readings/readings.h"
 

@@ -11,9 +11,9 @@
 
 #include "console/console.h"
 #include "console/panel.h"
-#include "core/program_state.h"
-#include "screens/hint.h"
-#include "screens/menu.h"
+#include "state/program_state.h"
+#include "hint.h"
+#include "menu.h"
 
 namespace {
 

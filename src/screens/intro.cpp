@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "core/program_state.h"
-#include "core/release.h"
+#include "state/program_state.h"
+#include "state/release.h"
 
 namespace {
 

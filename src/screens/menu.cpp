@@ -1,4 +1,4 @@
-#include "screens/menu.h"
+#include "menu.h"
 
 #include "console/console.h"
 

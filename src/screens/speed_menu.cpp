@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "core/program_state.h"
-#include "screens/hint.h"
+#include "state/program_state.h"
+#include "hint.h"
 
 namespace {
 

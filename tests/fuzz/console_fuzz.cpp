@@ -18,8 +18,8 @@
 
 #include "console/console.h"
 #include "console/panel.h"
-#include "console/screen.h"
-#include "console/text.h"
+#include "pc/screen.h"
+#include "pc/text.h"
 #include "scripted_device.h"
 
 namespace {
@@ -127,7 +127,7 @@ Key fuzzed_key(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     ScriptedDevice dev;
-    Console con(dev);
+    Console con(dev, dev.random);
     con.init_console();
     ExpectedCodes expected;
     std::size_t bells = 0;

@@ -22,19 +22,25 @@ set(sudbinka_fuzz_flags -fsanitize=address,undefined -fno-sanitize-recover=all
 # The program's own code once more, instrumented for coverage, everything but
 # the terminal device proper (curses has nothing to fuzz here).
 set(sudbinka_fuzz_sources ${PROJECT_SOURCE_DIR}/tests/support/scripted_device.cpp)
-foreach(layer sudbinka_console sudbinka_screens sudbinka_readings sudbinka_info sudbinka_core
-              sudbinka_terminal_logic)
+set(sudbinka_fuzz_includes ${PROJECT_SOURCE_DIR}/tests/support)
+foreach(layer sudbinka_pc sudbinka_console sudbinka_state sudbinka_screens sudbinka_readings
+              sudbinka_info sudbinka_core sudbinka_terminal_logic)
+  get_target_property(layer_dir ${layer} SOURCE_DIR)
+  list(APPEND sudbinka_fuzz_includes ${layer_dir}/include)
+  get_target_property(layer_type ${layer} TYPE)
+  if(layer_type STREQUAL "INTERFACE_LIBRARY")
+    continue()
+  endif()
   get_target_property(layer_sources ${layer} SOURCES)
   foreach(source ${layer_sources})
     if(NOT IS_ABSOLUTE ${source})
-      set(source ${PROJECT_SOURCE_DIR}/${source})
+      set(source ${layer_dir}/${source})
     endif()
     list(APPEND sudbinka_fuzz_sources ${source})
   endforeach()
 endforeach()
 add_library(sudbinka_fuzz_code OBJECT ${sudbinka_fuzz_sources})
-target_include_directories(sudbinka_fuzz_code PUBLIC ${PROJECT_SOURCE_DIR}/src
-                                                     ${PROJECT_SOURCE_DIR}/tests/support)
+target_include_directories(sudbinka_fuzz_code PUBLIC ${sudbinka_fuzz_includes})
 target_compile_options(sudbinka_fuzz_code PUBLIC ${sudbinka_fuzz_flags}
                                           PRIVATE -fsanitize=fuzzer-no-link)
 

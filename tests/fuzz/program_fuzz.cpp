@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/screen.h"
-#include "core/program_state.h"
+#include "pc/screen.h"
+#include "state/program_state.h"
 #include "core/run_program.h"
 #include "scripted_device.h"
 
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Key k = fuzzed_key(in);
         dev.key(k, in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange(0, 5000));
     }
-    Console con(dev);
+    Console con(dev, dev.random);
     ProgramState state;
     const int status = run_program(con, state);
     expect(status == 0 || status == ScriptedDevice::script_ended, "unexpected exit status");

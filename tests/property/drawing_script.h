@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/device.h"
+#include "pc/device.h"
 
 class Console;
 

@@ -26,7 +26,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/terminal_device.h"
+#include "terminal/terminal_device.h"
 #include "drawing_script.h"
 
 namespace {
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     }
     try {
         TerminalDevice device;
-        Console con(device);
+        ClockRandom random;
+        Console con(device, random);
         con.init_console();
         int status = 0;
         try {

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "pc/cp437.h"
 #include "drawing_script.h"
 #include "scripted_device.h"
 

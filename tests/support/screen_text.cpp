@@ -1,6 +1,6 @@
 #include "screen_text.h"
 
-#include "console/cp437.h"
+#include "pc/cp437.h"
 
 namespace {
 char hex(int v) { return "0123456789abcdef"[v & 15]; }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "pc/screen.h"
 
 // Row y (1-based), columns x1..x2.
 std::string row_text(const Screen& s, int y, int x1 = 1, int x2 = Screen::columns);

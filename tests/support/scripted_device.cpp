@@ -24,10 +24,6 @@ ScriptedDevice& ScriptedDevice::line(std::string_view typed) {
     return key(keys::enter);
 }
 
-void ScriptedDevice::force_random(std::vector<unsigned> values) {
-    forced_.assign(values.begin(), values.end());
-}
-
 Key ScriptedDevice::read_key() {
     if (script_.empty()) throw ProgramExit{script_ended};
     const Timed next = script_.front();
@@ -43,8 +39,8 @@ bool ScriptedDevice::key_ready() {
     return script_.front().at_ms <= clock_ms_;
 }
 
-unsigned ScriptedDevice::random_below(unsigned n) {
-    ++random_draws_;
+unsigned ScriptedRandom::below(unsigned n) {
+    bounds.push_back(n);
     if (!forced_.empty()) {
         const unsigned v = forced_.front();
         forced_.pop_front();

@@ -1,7 +1,8 @@
 // The scripted test device: keys come from a script, each available from a
-// moment on a virtual clock; pauses only move that clock; random numbers come
-// from a list the test sets, then from a fixed-seed generator. When the script
-// runs out the run ends with `script_ended`, so no test can hang.
+// moment on a virtual clock; pauses only move that clock. Its random numbers
+// (a seam of their own) come from a list the test sets, then from a
+// fixed-seed generator. When the script runs out the run ends with
+// `script_ended`, so no test can hang.
 #pragma once
 
 #include <cstdint>
@@ -10,21 +11,43 @@
 #include <string_view>
 #include <vector>
 
-#include "console/device.h"
+#include "pc/device.h"
+#include "pc/keys.h"
+#include "pc/random.h"
 
+// Whole key presses for scripts.
 namespace keys {
-inline constexpr Key enter{13, 0};
-inline constexpr Key esc{27, 0};
-inline constexpr Key backspace{8, 0};
-inline constexpr Key up{0, 72};
-inline constexpr Key down{0, 80};
-inline constexpr Key left{0, 75};
-inline constexpr Key right{0, 77};
-inline constexpr Key f6{0, 64};
-inline constexpr Key alt_r{0, 19};
-inline constexpr Key ctrl_s{19, 0};
+inline constexpr Key enter{key::enter, 0};
+inline constexpr Key esc{key::esc, 0};
+inline constexpr Key backspace{key::backspace, 0};
+inline constexpr Key up{key::extended, scan::up};
+inline constexpr Key down{key::extended, scan::down};
+inline constexpr Key left{key::extended, scan::left};
+inline constexpr Key right{key::extended, scan::right};
+inline constexpr Key f6{key::extended, scan::f6};
+inline constexpr Key alt_r{key::extended, scan::alt_r};
+inline constexpr Key ctrl_s{key::ctrl_s, 0};
 inline constexpr Key ch(char c) { return Key{static_cast<std::uint8_t>(c), 0}; }
 }  // namespace keys
+
+// Forced draws first, in order (each taken modulo the bound), then a
+// fixed-seed generator; every bound asked for is kept.
+class ScriptedRandom : public Random {
+  public:
+    void force(std::vector<unsigned> values) { forced_.assign(values.begin(), values.end()); }
+    bool seeded() const { return seeded_; }
+    std::size_t draws() const { return bounds.size(); }
+
+    void seed() override { seeded_ = true; }
+    unsigned below(unsigned n) override;
+
+    std::vector<unsigned> bounds;
+
+  private:
+    std::deque<unsigned> forced_;
+    std::mt19937 generator_{12345};
+    bool seeded_ = false;
+};
 
 class ScriptedDevice : public Device {
 public:
@@ -39,17 +62,16 @@ public:
     ScriptedDevice& text(std::string_view typed);  // each byte as a key
     ScriptedDevice& line(std::string_view typed);  // the bytes, then Enter
 
-    // Random draws returned first, in order (each taken modulo the bound).
-    void force_random(std::vector<unsigned> values);
+    // The random numbers of the same run: give them to the console too.
+    ScriptedRandom random;
+    void force_random(std::vector<unsigned> values) { random.force(std::move(values)); }
 
     std::uint64_t clock_ms() const { return clock_ms_; }
     void reset_clock() { clock_ms_ = 0; }
     std::size_t keys_left() const { return script_.size(); }
     std::size_t presents() const { return presents_; }
     std::size_t bells() const { return bells_; }
-    std::size_t random_draws() const { return random_draws_; }
-    bool break_disabled() const { return break_disabled_; }
-    bool seeded() const { return seeded_; }
+    std::size_t random_draws() const { return random.draws(); }
     void set_monochrome(bool mono) { monochrome_ = mono; }
     const Screen& screen() const { return *screen_; }
 
@@ -61,9 +83,6 @@ public:
     bool key_ready() override;
     void pause(unsigned ms) override { clock_ms_ += ms; }
     void bell() override { ++bells_; }
-    void disable_break() override { break_disabled_ = true; }
-    void seed_random() override { seeded_ = true; }
-    unsigned random_below(unsigned n) override;
 
 private:
     struct Timed {
@@ -73,13 +92,8 @@ private:
 
     const Screen* screen_ = nullptr;
     std::deque<Timed> script_;
-    std::deque<unsigned> forced_;
-    std::mt19937 generator_{12345};
     std::uint64_t clock_ms_ = 0;
     std::size_t presents_ = 0;
     std::size_t bells_ = 0;
-    std::size_t random_draws_ = 0;
-    bool break_disabled_ = false;
-    bool seeded_ = false;
     bool monochrome_ = false;
 };

@@ -3,7 +3,6 @@
 # real terminal: every script in scenarios/ is one ctest test that runs the
 # built program in a detached tmux session (see lib.sh).
 
-target_link_libraries(sudbinka_tests PRIVATE sudbinka_terminal_logic)
 
 # A job-control shell in miniature, for the scenario that stops the program.
 add_executable(sudbinka_job_shell ${CMAKE_CURRENT_LIST_DIR}/job_shell.cpp)

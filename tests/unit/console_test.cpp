@@ -14,7 +14,7 @@ namespace {
 
 struct Fixture {
     ScriptedDevice dev;
-    Console con{dev};
+    Console con{dev, dev.random};
     Fixture() { con.init_console(); }
     const Screen& screen() const { return con.screen(); }
 };
@@ -166,7 +166,7 @@ TEST(ConsoleMode, StartAttributeIsTheTerminalsOwnAndRestoreModeReturnsToIt) {
 TEST(ConsoleMode, MonochromeDeviceGivesMonochromeMode) {
     ScriptedDevice dev;
     dev.set_monochrome(true);
-    Console con(dev);
+    Console con(dev, dev.random);
     con.init_console();
     EXPECT_EQ(con.mode(), ConsoleMode::mono);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "core/run_program.h"
 #include "screen_text.h"
 #include "screens/details.h"
@@ -23,7 +23,7 @@ std::string repeat(char c, int n) {
 // runs out.
 struct Details {
     ScriptedDevice dev;
-    Console con{dev};
+    Console con{dev, dev.random};
     ProgramState state;
 
     Details() { con.init_console(); }
@@ -287,7 +287,7 @@ TEST(ReadingTypeMenu, EscSkipsTheReadingAndLeavesCancelledSet) {
     FromMainMenuDevice dev;
     dev.key(keys::enter);  // "START SUDBINKE"
     dev.line("Ana").line("3").line("pon").key(keys::esc);
-    Console con(dev);
+    Console con(dev, dev.random);
     ProgramState state;
     // The next main menu waits for a key the script no longer has.
     EXPECT_EQ(run_program(con, state), ScriptedDevice::script_ended);
@@ -308,7 +308,7 @@ TEST(ReadingTypeMenu, FlagsActOnlyOnTheReadingOfTheirPass) {
     dev.key(keys::ch('@')).key(keys::enter).key(keys::esc);
     dev.key(keys::enter).line("Brenka").line("3").line("pon");
     dev.key(keys::enter).key(keys::esc);
-    Console con(dev);
+    Console con(dev, dev.random);
     ProgramState state;
     EXPECT_EQ(run_program(con, state), ScriptedDevice::script_ended);
 

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "core/run_program.h"
 #include "screen_text.h"
 #include "scripted_device.h"
 
 TEST(ExitScreen, GoldenScreenInTheTerminalsOwnColours) {
     ScriptedDevice dev;
-    Console con(dev);
+    Console con(dev, dev.random);
     con.init_console();
     ProgramState state;
     state.start_mode = con.mode();

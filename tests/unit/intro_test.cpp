@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/screen.h"
-#include "core/program_state.h"
+#include "pc/screen.h"
+#include "state/program_state.h"
 #include "core/run_program.h"
 #include "screen_text.h"
 #include "screens/intro.h"
@@ -62,7 +62,7 @@ class IntroWatcher : public ScriptedDevice {
 // in the start attribute, cursor at (1, 1).
 struct Fixture {
     IntroWatcher dev;
-    Console con{dev};
+    Console con{dev, dev.random};
     ProgramState state;
 
     Fixture() {
@@ -226,7 +226,7 @@ TEST(Intro, KeyWithoutACharacterLeavesItsScanCode) {
 TEST(StartUp, IntroThenSpeedMenu) {
     ScriptedDevice dev;
     dev.keys({keys::ch('x'), keys::down, keys::down});
-    Console con(dev);
+    Console con(dev, dev.random);
     ProgramState state;
     EXPECT_EQ(run_program(con, state), ScriptedDevice::script_ended);
     EXPECT_EQ(dev.clock_ms(), intro_ms);
@@ -248,7 +248,7 @@ TEST(StartUp, AltRAtAPagersClosingPageLeadsToTheSpeedMenu) {
               keys::enter,                 // speed menu
               keys::down, keys::enter,     // main menu: history
               keys::enter, keys::alt_r});  // pager, closing page
-    Console con(dev);
+    Console con(dev, dev.random);
     ProgramState state;
     EXPECT_EQ(run_program(con, state), ScriptedDevice::script_ended);
     EXPECT_EQ(state.choice, "RateChg");

@@ -1,7 +1,7 @@
 // The key decoder: the bytes real terminals send for each key, and what must
 // never come out of them. Time is passed in, so the Esc decision is checked
 // without waiting.
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

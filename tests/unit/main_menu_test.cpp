@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "screen_text.h"
 #include "screens/main_menu.h"
 #include "scripted_device.h"
@@ -14,7 +14,7 @@ namespace {
 
 struct MenuRun {
     ScriptedDevice dev;
-    Console con{dev};
+    Console con{dev, dev.random};
     ProgramState state;
 
     explicit MenuRun(std::vector<Key> keys, std::uint16_t step_delay = 0) {
@@ -145,7 +145,7 @@ TEST(MainMenu, PendingScanCodeIsTheFirstCode) {
     // A key without a character whose 0 the screen before consumed: its scan
     // code is what the menu reads first.
     ScriptedDevice dev;
-    Console con(dev);
+    Console con(dev, dev.random);
     con.init_console();
     ProgramState state;
     for (auto [scan, tag] : {std::pair{19, "RateChg"}, {80, "Start"}}) {
@@ -161,7 +161,7 @@ TEST(MainMenu, PendingScanCodeIsTheFirstCode) {
 TEST(MainMenu, EveryCallStartsOnTheFirstItem) {
     ScriptedDevice dev;
     dev.keys({keys::down, keys::down, keys::enter, keys::enter});
-    Console con(dev);
+    Console con(dev, dev.random);
     con.init_console();
     ProgramState state;
     main_menu(con, state);

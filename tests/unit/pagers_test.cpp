@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "info/page.h"
 #include "info/pagers.h"
 #include "screen_text.h"
@@ -24,7 +24,7 @@ using Rows = std::vector<std::string>;
 // A console over a blue screen, as the main menu leaves it.
 struct Fixture {
     ScriptedDevice dev;
-    Console con{dev};
+    Console con{dev, dev.random};
     ProgramState state;
 
     Fixture() {
@@ -274,7 +274,7 @@ TEST(Pagers, OtherKeysRedrawThePage) {
     };
     RevisionWatcher dev;
     dev.keys({keys::ch('x'), keys::ch('y'), keys::esc});
-    Console con(dev);
+    Console con(dev, dev.random);
     con.init_console();
     ProgramState state;
     show_history(con, state);

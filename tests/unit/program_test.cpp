@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "core/run_program.h"
 #include "screen_text.h"
 #include "scripted_device.h"
@@ -21,7 +21,7 @@ const std::vector<Key> leave = {down, down, down, enter};
 
 struct ProgramRun {
     ScriptedDevice dev;
-    Console con{dev};
+    Console con{dev, dev.random};
     ProgramState state;
     int status = -1;
 
@@ -47,8 +47,8 @@ TEST(Program, StartsUpLoopsAndLeavesThroughTheCredits) {
     ProgramRun run({start_up, leave});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.dev.keys_left(), 0u);
-    EXPECT_TRUE(run.dev.break_disabled());
-    EXPECT_TRUE(run.dev.seeded());
+    EXPECT_TRUE(run.con.break_disabled());
+    EXPECT_TRUE(run.dev.random.seeded());
     EXPECT_EQ(run.state.choice, "Izlazak");
     EXPECT_EQ(run.state.step_delay, 2);
     EXPECT_EQ(row_text(run.con.screen(), 2, 33, 47), "S U D B I N K A");

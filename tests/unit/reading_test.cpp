@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "readings/reading.h"
 #include "readings/readings.h"
 #include "screen_text.h"
@@ -36,19 +36,14 @@ std::vector<unsigned> after_calculation(std::vector<unsigned> draws, unsigned ca
     return all;
 }
 
-// Records the bound of every random draw and keeps the screen as the
-// calculation effect left it, just before the work panel is cleared.
+// Keeps the screen as the calculation effect left it, just before the work
+// panel is cleared.
 class ReadingDevice : public ScriptedDevice {
   public:
-    std::vector<unsigned> bounds;
     std::size_t single_writes = 0;
     std::optional<Screen> flooded;
     std::uint64_t flooded_at_ms = 0;
 
-    unsigned random_below(unsigned n) override {
-        bounds.push_back(n);
-        return ScriptedDevice::random_below(n);
-    }
     void wrote(std::size_t characters) override {
         if (characters == 1 && ++single_writes == calculation_length) {
             flooded = screen();
@@ -57,6 +52,7 @@ class ReadingDevice : public ScriptedDevice {
     }
     // Draws after the calculation: the first prophecy's, then the stream's.
     std::vector<unsigned> later_bounds() const {
+        const std::vector<unsigned>& bounds = random.bounds;
         return {bounds.begin() + static_cast<std::ptrdiff_t>(calculation_length), bounds.end()};
     }
 };
@@ -65,7 +61,7 @@ using ReadingFn = std::function<void(Console&, const ProgramState&)>;
 
 struct Reading {
     ReadingDevice dev;
-    Console con{dev};
+    Console con{dev, dev.random};
     ProgramState state;
 
     Reading() {
@@ -111,8 +107,8 @@ TEST(Reading, CalculationFloodsOnlyTheRedPanel) {
 
     ASSERT_TRUE(r.dev.flooded.has_value());
     EXPECT_EQ(r.dev.single_writes, calculation_length);
-    const std::vector<unsigned> effect_bounds(r.dev.bounds.begin(),
-                                              r.dev.bounds.begin() + calculation_length);
+    const std::vector<unsigned> effect_bounds(r.dev.random.bounds.begin(),
+                                              r.dev.random.bounds.begin() + calculation_length);
     EXPECT_EQ(effect_bounds, std::vector<unsigned>(calculation_length, 224u));
     // Only the two panel growths paused before it; the flood itself never does.
     EXPECT_EQ(r.dev.flooded_at_ms, (62u + 60u) * 5u);

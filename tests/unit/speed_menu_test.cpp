@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "screen_text.h"
 #include "screens/main_menu.h"
 #include "screens/speed_menu.h"
@@ -18,7 +18,7 @@ namespace {
 // A console over a screen the intro would leave: blue on blue everywhere.
 struct Fixture {
     ScriptedDevice dev;
-    Console con{dev};
+    Console con{dev, dev.random};
     ProgramState state;
 
     explicit Fixture(unsigned text_colour = 1) {

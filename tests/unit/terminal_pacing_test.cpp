@@ -1,6 +1,6 @@
 // The terminal's output speed: long bursts take the time a period machine
 // needed, short texts none. Checked on a virtual clock.
-#include "console/terminal_pacing.h"
+#include "pc/pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/palette.h"
-#include "console/terminal_glyphs.h"
+#include "pc/cp437.h"
+#include "terminal/palette.h"
+#include "terminal/glyphs.h"
 
 namespace {
 

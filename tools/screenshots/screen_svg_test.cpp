@@ -30,7 +30,7 @@ std::vector<std::string> texts(const std::string& svg) {
 
 struct Fixture {
     ScriptedDevice dev;
-    Console con{dev};
+    Console con{dev, dev.random};
     Fixture() { con.init_console(); }
 };
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "core/program_state.h"
+#include "state/program_state.h"
 #include "core/run_program.h"
 #include "screen_svg.h"
 #include "screen_text.h"
@@ -111,7 +111,7 @@ Run run_scene(const Scene& scene, std::uint64_t extra_key_at = 0) {
     ScriptedDevice dev;
     scene.script(dev);
     if (extra_key_at != 0) dev.key(keys::ch('x'), extra_key_at);
-    Console con(dev);
+    Console con(dev, dev.random);
     ProgramState state;
     run_program(con, state);
     return {con.screen(), dev.clock_ms()};

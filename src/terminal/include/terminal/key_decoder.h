@@ -1,0 +1,96 @@
+// Turns the bytes a terminal sends into the key codes of a PC keyboard. A
+// character key becomes its code page 437 code; a key without a character
+// (arrows, function keys, Alt+letter) becomes code 0 with its PC scan code.
+// Whatever a PC keyboard could not have sent (mouse reports, paste markers,
+// focus reports, modified keys, characters code page 437 lacks, broken
+// UTF-8) is dropped whole, never handed on as Esc followed by letters.
+//
+// The decoder never looks at a clock: every call passes the time in, so a
+// lone Esc is told apart from the start of a sequence by how long it has
+// waited, and tests can say exactly when each byte arrived. The caller must
+// feed everything the terminal has sent before it lets time settle a lone Esc.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/device.h"
+
+// A key as the terminal's own terminfo entry spells it.
+struct TerminalKey {
+    std::string sequence;
+    Key key;
+};
+
+class KeyDecoder {
+  public:
+    using Millis = std::uint64_t;
+
+    struct Settings {
+        // How long a lone Esc byte waits for the rest of a sequence.
+        Millis esc_delay = 25;
+        // How long an unfinished sequence or UTF-8 character waits for the
+        // rest of it before it is dropped.
+        Millis sequence_delay = 100;
+        // Typed text comes as UTF-8; otherwise each byte 128-255 stands for
+        // the character in `high_bytes` (0 where the locale has none).
+        bool utf8 = true;
+        std::array<char32_t, 128> high_bytes{};
+        // The terminal's own key sequences, which win over the common forms
+        // the decoder knows (on hpterm, ESC A is the Up key, not Alt+A).
+        std::vector<TerminalKey> terminal_keys;
+    };
+
+    KeyDecoder() : KeyDecoder(Settings{}) {}
+    explicit KeyDecoder(const Settings& settings) : settings_(settings) {}
+
+    // Bytes read from the terminal at `now`.
+    void feed(std::string_view bytes, Millis now);
+    // Settles what has waited long enough: a lone Esc becomes the Esc key,
+    // an unfinished sequence is dropped.
+    void advance(Millis now);
+
+    bool has_key() const { return !keys_.empty(); }
+    std::size_t queued() const { return keys_.size(); }
+    std::optional<Key> take();
+
+    // The moment `advance` will settle the bytes still undecided, if any.
+    std::optional<Millis> deadline() const;
+
+  private:
+    struct Step {
+        std::size_t used = 0;  // 0: more bytes are needed to decide
+        std::optional<Key> key;
+    };
+
+    void decode(bool settle);
+    Step step(std::string_view p, bool settle) const;
+    Step escape(std::string_view p, bool settle) const;
+    std::optional<Step> terminal_key(std::string_view p, bool settle) const;
+    Step control_sequence(std::string_view p, bool settle) const;
+    Step single_shift(std::string_view p, bool settle) const;
+    Step control_string(std::string_view p, bool settle) const;
+    Step character(std::string_view p, bool settle) const;
+
+    Settings settings_;
+    std::string pending_;  // bytes not decided yet, at most one short sequence
+    Millis pending_since_ = 0;
+    std::deque<Key> keys_;
+};
+
+// The code page 437 code a typed character arrives as: the code itself where
+// code page 437 has the character, the bare letter for the Croatian letters it
+// lacks (c for č and ć, s for š, z for ž, d for đ, capitals likewise).
+std::optional<std::uint8_t> typed_character_code(char32_t c);
+
+// The key sequences of the terminfo entry in use, looked up by capability
+// name (kcuu1, kf1, ...; an empty answer where the entry has none). Only
+// sequences that start with Esc are kept: single bytes are read as they are.
+std::vector<TerminalKey> terminfo_keys(const std::function<std::string(const char*)>& capability);

@@ -1,0 +1,170 @@
+// The terminal device's keys and waits. The device reads the terminal's
+// bytes itself and decodes them as PC keys; every wait sleeps in `ppoll` on
+// the terminal and the signal pipe, to the nanosecond, and never spins.
+// Pauses keep to their chained deadlines and long bursts of text to the
+// output speed (pc/pacing.h).
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <stdexcept>
+
+#include "device_impl.h"
+#include "terminfo.h"
+
+using namespace terminal;
+
+namespace {
+
+// Keys decoded but not yet read; beyond this the device stops reading the
+// terminal until the program catches up, so a huge paste waits in the
+// terminal instead of in memory.
+constexpr std::size_t key_backlog = 1024;
+constexpr KeyDecoder::Millis default_esc_delay = 25;
+
+}  // namespace
+
+KeyDecoder::Settings terminal::decoder_settings(bool utf8) {
+    KeyDecoder::Settings s;
+    s.esc_delay = default_esc_delay;
+    // ESCDELAY, in milliseconds, as every curses program reads it.
+    if (const char* env = std::getenv("ESCDELAY"); env != nullptr && *env != '\0') {
+        char* end = nullptr;
+        const long v = std::strtol(env, &end, 10);
+        if (*end == '\0' && v >= 0 && v <= 10000) s.esc_delay = static_cast<KeyDecoder::Millis>(v);
+    }
+    s.sequence_delay = std::max<KeyDecoder::Millis>(s.sequence_delay, s.esc_delay);
+    s.utf8 = utf8;
+    s.terminal_keys = terminfo_keys([](const char* name) { return capability(name); });
+    if (!utf8) {
+        for (int b = 128; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            wchar_t wc = 0;
+            std::mbstate_t state{};
+            const std::size_t r = std::mbrtowc(&wc, &c, 1, &state);
+            s.high_bytes[b - 128] = (r == 1) ? static_cast<char32_t>(wc) : 0;
+        }
+    }
+    return s;
+}
+
+void TerminalDevice::Impl::read_input() {
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), millis(Clock::now()));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // End of input or a hang-up: nobody is there to show anything to.
+        throw ProgramExit{terminal_gone_status};
+    }
+}
+
+// One look at the terminal and the signals, waiting at most `timeout`
+// (none: until something happens). The timeout is kept to the nanosecond;
+// rounded up to whole milliseconds it would make every pause late.
+void TerminalDevice::Impl::wait_once(std::optional<Clock::duration> timeout) {
+    const bool room = decoder_.queued() < key_backlog;
+    pollfd fds[2] = {
+        {signals_->wake_fd(), POLLIN, 0},
+        {STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
+    };
+    timespec limit{};
+    if (timeout) {
+        const auto ns = std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::nanoseconds>(*timeout).count());
+        limit.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        limit.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    }
+    const int r = ppoll(fds, 2, timeout ? &limit : nullptr, nullptr);
+    if (r < 0) {
+        if (errno == EINTR) return;
+        throw std::runtime_error(std::string("cannot wait for the terminal: ") +
+                                 std::strerror(errno));
+    }
+    if (fds[0].revents != 0) signals_->drain();
+    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        read_input();
+    } else if (room) {
+        // Everything the terminal sent is in; only now may time settle a
+        // lone Esc. While the backlog is full the rest of a sequence may
+        // still wait unread in the terminal.
+        decoder_.advance(millis(Clock::now()));
+    }
+    if (blink_due()) draw();
+}
+
+template <class Done>
+void TerminalDevice::Impl::wait(std::optional<Clock::time_point> until, Done done) {
+    for (;;) {
+        serve_events();
+        if (done()) return;
+        const Clock::time_point now = Clock::now();
+        if (until && now >= *until) return;
+
+        std::optional<Clock::time_point> wake = until;
+        const auto sooner = [&wake](Clock::time_point t) {
+            if (!wake || t < *wake) wake = t;
+        };
+        if (const auto due = decoder_.deadline(); due && decoder_.queued() < key_backlog)
+            sooner(from_millis(*due));
+        if (!blink_attribute_ && blinking_cells_ > 0 && !too_small_) {
+            const auto period = std::chrono::duration_cast<Clock::duration>(blink_half_period);
+            sooner(now - now.time_since_epoch() % period + period);
+        }
+        wait_once(wake ? std::optional(*wake - now) : std::nullopt);
+    }
+}
+
+void TerminalDevice::Impl::present() {
+    serve_events();
+    draw();
+}
+
+void TerminalDevice::Impl::wrote(std::size_t characters) {
+    if (const auto due = pacer_.wrote(characters)) {
+        present();
+        pause_until(from_micros(*due));
+        pacer_.waited(*due, micros(Clock::now()));
+    }
+}
+
+Key TerminalDevice::Impl::read_key() {
+    present();
+    wait(std::nullopt, [this] { return !too_small_ && decoder_.has_key(); });
+    pause_clock_.forget();
+    return *decoder_.take();
+}
+
+bool TerminalDevice::Impl::key_ready() {
+    serve_events();
+    wait_once(Clock::duration::zero());
+    serve_events();
+    return !too_small_ && decoder_.has_key();
+}
+
+// The deadline comes from the pause clock (back-to-back pauses keep to their
+// sum). The wait sleeps in the kernel until then, watching keys and signals.
+void TerminalDevice::Impl::pause(Clock::duration length) {
+    present();
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(length).count();
+    pause_until(from_micros(pause_clock_.start(micros(Clock::now()), us)));
+}
+
+// A pause does not run on while the window is too small to show the screen:
+// what is left of it waits until the screen is visible again.
+void TerminalDevice::Impl::pause_until(Clock::time_point deadline) {
+    for (;;) {
+        if (too_small_) {
+            const Clock::duration left = deadline - Clock::now();
+            wait(std::nullopt, [this] { return !too_small_; });
+            deadline = Clock::now() + std::max(left, Clock::duration::zero());
+            pause_clock_.forget();
+        }
+        wait(deadline, [this] { return too_small_; });
+        if (!too_small_) return;
+    }
+}

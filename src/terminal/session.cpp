@@ -1,0 +1,182 @@
+// The terminal device's hold on the terminal: taking it over at start,
+// giving it back on every way out, letting go of it while the process is
+// stopped, and following the window's size. Each step of the set-up has its
+// undo in `close_terminal`, and a set-up that fails half-way undoes the
+// steps it had made, in reverse.
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "device_impl.h"
+#include "terminfo.h"
+
+using namespace terminal;
+
+TerminalDevice::Impl::Impl() {
+    if (tcgetattr(STDIN_FILENO, &saved_modes_) != 0) {
+        throw std::runtime_error(std::string("cannot read the terminal modes: ") +
+                                 std::strerror(errno));
+    }
+    const char* codeset = nl_langinfo(CODESET);
+    utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    // The kernel may let a sleep run up to the timer slack (50 us by default)
+    // past its end to gather wake-ups; the device's waits pace every
+    // animation, so it asks for none. The setting belongs to this process.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+
+    // Our handlers go in before curses starts, so curses installs none of its
+    // own (its SIGTERM handler would end the program with status 1). Should
+    // anything below fail, the handlers go again with `signals_`.
+    signals_ = std::make_unique<TerminalSignals>(saved_modes_);
+    curses_ = newterm(nullptr, stdout, stdin);
+    if (curses_ == nullptr) throw std::runtime_error("cannot start curses on this terminal");
+    try {
+        set_up();
+    } catch (...) {
+        // The reverse of what set_up may have done: curses' modes, our own
+        // terminal modes, xterm's meta mode, curses itself.
+        endwin();
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
+        write_all(meta_escape_off);
+        delscreen(curses_);
+        curses_ = nullptr;
+        throw;
+    }
+}
+
+void TerminalDevice::Impl::set_up() {
+    set_term(curses_);
+    // With the terminal's entry loaded, its own key sequences are known.
+    decoder_ = KeyDecoder(decoder_settings(utf8_));
+
+    // Raw keys for the whole run: Ctrl+C arrives as 3, Ctrl+S as 19 and
+    // Ctrl+Q as 17; Enter as 13. The device reads the terminal itself.
+    raw();
+    noecho();
+    nonl();
+    typeahead(-1);
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_iflag &= ~(ISTRIP | INPCK | IXOFF | IXON);
+        modes.c_cflag |= CS8;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+        def_prog_mode();
+    }
+
+    const char* no_colour = std::getenv("NO_COLOR");
+    const bool colour_refused = no_colour != nullptr && *no_colour != '\0';
+    if (!colour_refused && has_colors()) {
+        start_color();
+        own_colours_ = use_default_colors() == OK;
+        depth_ = colour_depth(COLORS, false);
+        pairs_.set_limit(COLOR_PAIRS);
+    }
+    blink_attribute_ = !capability("blink").empty();
+    alternate_screen_ = !capability("smcup").empty();
+
+    signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
+                              std::string(meta_escape_off));
+    // Until the screen has once been left and taken back, curses flushes
+    // its output after every cursor move, which sends a present to the
+    // terminal as one write a row. Leaving and taking it back before
+    // anything is drawn makes each present a single write.
+    endwin();
+    doupdate();
+
+    write_all(meta_escape_on);
+    apply_size();
+}
+
+TerminalDevice::Impl::~Impl() {
+    if (!closed_) close_terminal(false);
+}
+
+int TerminalDevice::Impl::finish(int status) {
+    if (closed_) return status;
+    if (const int sig = TerminalSignals::ending_signal()) status = 128 + sig;
+    close_terminal(status == 0);
+    return status;
+}
+
+void TerminalDevice::Impl::close_terminal(bool keep_final_screen) {
+    closed_ = true;
+    std::string after;
+    if (keep_final_screen && screen_ != nullptr) {
+        // Without an alternate screen the program's screen is still there.
+        if (!alternate_screen_) after += capability("clear");
+        after += final_rows();
+    }
+    // Leave the program's screen blank: a terminal whose size changed since
+    // the program started (tmux) may otherwise carry some of its rows over
+    // onto the normal screen.
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
+    write_all(meta_escape_off);
+    write_all(after);
+    delscreen(curses_);
+    curses_ = nullptr;
+    signals_.reset();
+}
+
+void TerminalDevice::Impl::serve_events() {
+    if (const int sig = TerminalSignals::ending_signal()) throw ProgramExit{128 + sig};
+    if (signals_->take_stop()) suspend();
+    if (signals_->take_continue()) resume();
+    if (signals_->take_resize()) apply_size();
+}
+
+// Gives the terminal back while the process is stopped.
+void TerminalDevice::Impl::suspend() {
+    endwin();
+    write_all(meta_escape_off);
+    signals_->stop_now();
+    signals_->take_continue();
+    resume();
+}
+
+// Back from a stop: whoever had the terminal meanwhile may have changed its
+// modes and its screen, so both are set up again and the screen drawn anew.
+void TerminalDevice::Impl::resume() {
+    reset_prog_mode();
+    write_all(meta_escape_on);
+    apply_size();
+}
+
+// Every window-size change draws the whole screen anew, even when the size
+// comes back the same: a terminal shrunk and grown again before the device
+// looked has lost what it showed.
+void TerminalDevice::Impl::apply_size() {
+    winsize size{};
+    int rows = LINES;
+    int columns = COLS;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    }
+    resize_term(rows, columns);
+    // curses keeps the scrolling region of the old size until it next
+    // scrolls; left so, it would cut the new rows off from scrolling and,
+    // after the run, the normal screen too. Nothing of curses' output is
+    // waiting here, so writing directly keeps the order.
+    write_all(with_parameters(capability("csr"), 0, LINES - 1));
+    too_small_ = COLS < model_columns || LINES < model_rows;
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    shadow_valid_ = false;
+    if (too_small_) {
+        draw_notice();
+    } else {
+        draw();
+    }
+}
