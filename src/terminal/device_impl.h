@@ -90,7 +90,7 @@ class TerminalDevice::Impl {
   public:
     using Clock = terminal::Clock;
 
-    Impl();
+    explicit Impl(TerminalOptions options);
     ~Impl();
 
     void attach(const Screen& screen) {
@@ -130,6 +130,7 @@ class TerminalDevice::Impl {
     std::string sgr(const CellStyle& s) const;
     std::string final_rows() const;
 
+    TerminalOptions options_;
     const Screen* screen_ = nullptr;
     SCREEN* curses_ = nullptr;
     termios saved_modes_{};

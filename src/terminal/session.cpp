@@ -18,7 +18,7 @@
 
 using namespace terminal;
 
-TerminalDevice::Impl::Impl() {
+TerminalDevice::Impl::Impl(TerminalOptions options) : options_(options) {
     if (tcgetattr(STDIN_FILENO, &saved_modes_) != 0) {
         throw std::runtime_error(std::string("cannot read the terminal modes: ") +
                                  std::strerror(errno));

@@ -4,7 +4,8 @@
 
 #include "device_impl.h"
 
-TerminalDevice::TerminalDevice() : impl_(std::make_unique<Impl>()) {}
+TerminalDevice::TerminalDevice(TerminalOptions options)
+    : impl_(std::make_unique<Impl>(options)) {}
 TerminalDevice::~TerminalDevice() = default;
 
 int TerminalDevice::finish(int status) {

@@ -23,13 +23,19 @@
 // unknown, or the terminal cannot place the cursor. Nothing when all is well.
 std::optional<std::string> terminal_problem();
 
+// What the user chose for the device on the command line.
+struct TerminalOptions {
+    // Blinking text blinks; off, it is shown steady.
+    bool blink = true;
+};
+
 class TerminalDevice : public Device {
   public:
     // The status a run ends with when the terminal has gone away.
     static constexpr int terminal_gone_status = 129;
 
     // Takes over the terminal; throws std::runtime_error when it cannot.
-    TerminalDevice();
+    explicit TerminalDevice(TerminalOptions options = {});
     // Gives the terminal back, if `finish` has not.
     ~TerminalDevice() override;
     TerminalDevice(const TerminalDevice&) = delete;
