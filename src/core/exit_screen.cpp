@@ -1,6 +1,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "pc/keys.h"
 #include "state/program_state.h"
 #include "state/release.h"
 #include "core/run_program.h"
@@ -23,10 +24,10 @@ void show_exit_screen(Console& con, const ProgramState& state) {
 
     // Over the same letters of the box: the name blinks, the handle shines.
     con.move_cursor(33, 2);
-    con.set_text_colour(25);
+    con.set_text_colour(colour::light_blue + colour::blink);
     con.write_text("S U D B I N K A");
     con.move_cursor(32, 5);
-    con.set_text_colour(15);
+    con.set_text_colour(colour::white);
     con.write_text("GrUmBaLo");
 
     con.move_cursor(1, 6);

@@ -16,16 +16,16 @@ namespace {
 // form and then, through the tag the form stores, the reading it chose.
 // Returns false when the user asked to leave.
 bool act_on_choice(Console& con, ProgramState& state) {
-    if (state.choice == "Start") enter_details(con, state);
-    if (state.choice == "Povijest") show_history(con, state);
-    if (state.choice == "Oautoru") show_about(con, state);
-    if (state.choice == "Izlazak") return false;
-    if (state.choice == "RateChg") choose_speed(con, state);
-    if (state.choice == "Ljubavna") {
+    if (state.choice == tag::start) enter_details(con, state);
+    if (state.choice == tag::history) show_history(con, state);
+    if (state.choice == tag::about) show_about(con, state);
+    if (state.choice == tag::leave) return false;
+    if (state.choice == tag::rate_change) choose_speed(con, state);
+    if (state.choice == tag::love) {
         if (!state.cancelled) love_reading(con, state);
-    } else if (state.choice == "Skolska") {
+    } else if (state.choice == tag::school) {
         if (!state.cancelled) school_reading(con, state);
-    } else if (state.choice == "Prijateljska") {
+    } else if (state.choice == tag::friendship) {
         if (!state.cancelled) friendship_reading(con, state);
     }
     return true;

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/panel.h"
+#include "pc/keys.h"
 #include "state/program_state.h"
 #include "contact.h"
 #include "info/page.h"
@@ -90,20 +91,17 @@ constexpr bool contact_block_in_columns() {
 }
 static_assert(contact_block_in_columns());
 
-constexpr unsigned enter_key = 13;
-constexpr unsigned esc_key = 27;
-
 enum class PageEnd { next, leave };
 
 // The grey panel with its title and key line, then the black text window
 // (4, 8)-(76, 22) that stays active for the pages.
 void draw_pager_frame(Console& con, const ProgramState& state, std::string_view title) {
-    grow_panel(con, 3, 7, 16, 74, 7, state.step_delay);
+    grow_panel(con, 3, 7, 16, 74, colour::light_grey, state.step_delay);
     con.write_text(title);
     // No line end: one on the panel's last row would scroll the panel.
     con.move_cursor(2, 17);
     con.write_text("ESC - PREKID                                       ENTER - IDUCA STRANICA");
-    grow_panel(con, 4, 8, 14, 72, 0, state.step_delay);
+    grow_panel(con, 4, 8, 14, 72, colour::black, state.step_delay);
 }
 
 // Shows the page until Enter or Esc; any other key draws it again.
@@ -111,8 +109,8 @@ PageEnd show_page(Console& con, const Page& page) {
     for (;;) {
         show_page_lines(con, page);
         const unsigned c = con.get_key();
-        if (c == enter_key) return PageEnd::next;
-        if (c == esc_key) return PageEnd::leave;
+        if (c == key::enter) return PageEnd::next;
+        if (c == key::esc) return PageEnd::leave;
     }
 }
 

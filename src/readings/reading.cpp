@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/panel.h"
+#include "pc/keys.h"
 #include "state/program_state.h"
 
 namespace {
@@ -22,8 +23,6 @@ constexpr unsigned effect_first_code = 32;
 // The stream draws from the first 21 rows of every table only, so the love
 // table's later rows can come up as the first prophecy alone.
 constexpr unsigned stream_rows = 21;
-
-constexpr std::uint8_t esc = 27;
 
 const Text& detail(const ProgramState& state, Field field) {
     switch (field) {
@@ -57,10 +56,10 @@ Text compose(const ResultTemplate& prophecy, const ProgramState& state) {
 
 void run_reading(Console& con, const ProgramState& state, ReadingTable table, unsigned stream_pause,
                  const std::optional<ResultTemplate>& hidden_prophecy) {
-    grow_panel(con, 10, 2, 20, 62, 7, state.step_delay);
-    con.set_text_colour(25);
+    grow_panel(con, 10, 2, 20, 62, colour::light_grey, state.step_delay);
+    con.set_text_colour(colour::light_blue + colour::blink);
     con.write_text("             MOLIM SACEKAJTE... IZRACUNAVAM...");
-    grow_panel(con, 11, 3, 18, 60, 4, state.step_delay);
+    grow_panel(con, 11, 3, 18, 60, colour::red, state.step_delay);
 
     // No pause here: how long the flood lasts on screen is the output speed
     // of the terminal alone.
@@ -72,13 +71,13 @@ void run_reading(Console& con, const ProgramState& state, ReadingTable table, un
     }
     con.clear_window();
 
-    grow_panel(con, 10, 2, 20, 62, 7, state.step_delay);
-    con.set_text_colour(15);
+    grow_panel(con, 10, 2, 20, 62, colour::light_grey, state.step_delay);
+    con.set_text_colour(colour::white);
     con.write_text("                 REZULTATI IZRACUNAVANJA:");
     con.move_cursor(18, 21);
-    con.set_text_colour(27);
+    con.set_text_colour(colour::light_cyan + colour::blink);
     con.write_text("Pritisnite ESC za nastavak!");
-    grow_panel(con, 11, 3, 18, 60, 4, state.step_delay);
+    grow_panel(con, 11, 3, 18, 60, colour::red, state.step_delay);
 
     const Text first =
         hidden_prophecy && state.name_matches && state.at_pressed
@@ -89,20 +88,20 @@ void run_reading(Console& con, const ProgramState& state, ReadingTable table, un
 
     // The bar is one row of 59 columns: a longer prophecy wraps and scrolls
     // it blank at every wrap, so only its last part stays visible.
-    con.set_background(10);
-    con.set_text_colour(16);
+    con.set_background(colour::light_green);  // green as a background
+    con.set_text_colour(colour::black + colour::blink);
     con.set_window(12, 10, 70, 10);
     con.clear_window();
     con.write_text(first);
 
     con.set_window(12, 16, 70, 20);
-    con.set_background(24);
+    con.set_background(colour::black);
     con.clear_window();
     for (;;) {
-        con.set_text_colour(8);
+        con.set_text_colour(colour::dark_grey);
         con.write_text(random_prophecy(con, state, table, stream_rows));
         con.pause_ms(stream_pause);
-        if (con.key_waiting() && con.get_key() == esc) break;
+        if (con.key_waiting() && con.get_key() == key::esc) break;
     }
     con.write_text("Now Exiting!");
 }

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/panel.h"
+#include "pc/keys.h"
 #include "state/program_state.h"
 #include "hint.h"
 #include "menu.h"
@@ -19,9 +20,9 @@ namespace {
 
 // At their places inside the red panel window (35, 14)-(65, 20).
 constexpr std::array<MenuItem, 3> reading_types = {{
-    {3, 2, "Ljubavna Sudbinka", "Ljubavna"},
-    {3, 4, "Skolska Sudbinka", "Skolska"},
-    {3, 6, "Prijateljska Sudbinka", "Prijateljska"},
+    {3, 2, "Ljubavna Sudbinka", tag::love},
+    {3, 4, "Skolska Sudbinka", tag::school},
+    {3, 6, "Prijateljska Sudbinka", tag::friendship},
 }};
 
 // The name that unlocks the love reading's hidden prophecy, in its only two
@@ -33,8 +34,9 @@ bool is_hidden_prophecy_name(const Text& name) {
 }  // namespace
 
 void enter_details(Console& con, ProgramState& state) {
-    grow_panel(con, 24, 11, 9, 32, 7, state.step_delay);
-    grow_panel(con, 25, 12, 7, 30, 10, state.step_delay);
+    grow_panel(con, 24, 11, 9, 32, colour::light_grey, state.step_delay);
+    // Light green as a background is green.
+    grow_panel(con, 25, 12, 7, 30, colour::light_green, state.step_delay);
     con.write_text("  Unesite slijedece podatke:");
     con.write_line();
     con.move_cursor(2, 3);
@@ -48,7 +50,7 @@ void enter_details(Console& con, ProgramState& state) {
 
     for (int row : {14, 16, 18}) {
         con.set_window(36, row, 49, row);
-        con.set_background(7);
+        con.set_background(colour::light_grey);
         con.clear_window();
     }
 
@@ -69,36 +71,39 @@ void enter_details(Console& con, ProgramState& state) {
     state.day = con.read_line();
     con.write_text(state.day);
 
-    grow_panel(con, 34, 13, 8, 32, 7, state.step_delay);
+    grow_panel(con, 34, 13, 8, 32, colour::light_grey, state.step_delay);
     con.write_text("     Odaberite tip sudbinke:");
     con.move_cursor(3, 9);
     con.write_text("   ");
     con.write_text(arrow_glyphs);
     con.write_text("-Koristite strelice");
 
-    grow_panel(con, 35, 14, 6, 30, 12, state.step_delay);
+    // Light red as a background is red.
+    grow_panel(con, 35, 14, 6, 30, colour::light_red, state.step_delay);
     write_menu_items(con, reading_types);
 
     state.cancelled = false;
     int selected = 1;
     bool done = false;
     do {
-        state.choice = draw_menu_pass(con, reading_types, selected, 4);
+        state.choice = draw_menu_pass(con, reading_types, selected, colour::red);
 
+        // Single codes: an arrow's scan code acts after its leading 0, and
+        // F6's scan code is the same number as '@'.
         switch (con.get_key()) {
-            case 72:
+            case scan::up:
                 --selected;
                 break;
-            case 80:
+            case scan::down:
                 ++selected;
                 break;
-            case 64:
+            case key::at:
                 state.at_pressed = true;
                 break;
-            case 27:
+            case key::esc:
                 state.cancelled = true;
                 break;
-            case 13:
+            case key::enter:
                 done = true;
                 break;
             default:

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "pc/keys.h"
 #include "state/program_state.h"
 #include "state/release.h"
 
@@ -43,17 +44,17 @@ void draw_paced(Console& con, const ProgramState& state, std::string_view text) 
 void show_intro(Console& con, ProgramState& state) {
     sweep_colour_bands(con);
 
-    con.set_background(25);
+    con.set_background(colour::blue);
     con.clear_window();
 
     con.move_cursor(25, 10);
-    con.set_text_colour(26);  // light green, blinking
+    con.set_text_colour(colour::light_green + colour::blink);
     for (std::size_t i = 0; i < name_letters.size(); ++i) {
         con.write_text(name_letters[i]);
         if (i + 1 < name_letters.size()) con.pause_ms(state.step_delay);
     }
 
-    con.set_text_colour(15);
+    con.set_text_colour(colour::white);
     con.move_cursor(23, 8);
     for (int i = 0; i < 30; ++i)
         draw_paced(con, state, "=");
@@ -82,7 +83,7 @@ void show_intro(Console& con, ProgramState& state) {
 
     // The cursor waits in the bottom-right cell, blue on blue.
     con.move_cursor(80, 25);
-    con.set_text_colour(1);
-    con.set_background(1);
+    con.set_text_colour(colour::blue);
+    con.set_background(colour::blue);
     con.get_key();
 }

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/panel.h"
+#include "pc/keys.h"
 #include "state/program_state.h"
 #include "hint.h"
 #include "menu.h"
@@ -22,27 +23,30 @@ constexpr std::array<std::string_view, 5> banner = {
 
 // At their places inside the red panel window (18, 11)-(58, 22).
 constexpr std::array<MenuItem, 4> items = {{
-    {5, 2, "START SUDBINKE", "Start"},
-    {5, 5, "POVIJEST SUDBINKE", "Povijest"},
-    {5, 8, "O AUTORU SUDBINKE", "Oautoru"},
-    {5, 11, "IZLAZAK IZ SUDBINKE", "Izlazak"},
+    {5, 2, "START SUDBINKE", tag::start},
+    {5, 5, "POVIJEST SUDBINKE", tag::history},
+    {5, 8, "O AUTORU SUDBINKE", tag::about},
+    {5, 11, "IZLAZAK IZ SUDBINKE", tag::leave},
 }};
 
-constexpr unsigned rate_change_key = 19;  // Alt+R's scan code and Ctrl+S alike
+// Alt+R's scan code and Ctrl+S's code are the same number.
+static_assert(scan::alt_r == key::ctrl_s);
+constexpr unsigned rate_change_key = key::ctrl_s;
+
+// The grey and red panel layers and the title.
+void draw_menu_panel(Console& con, const ProgramState& state) {
+    grow_panel(con, 17, 10, 13, 42, colour::light_grey, state.step_delay);
+    con.write_text("              GLAVNI MENI");
+    grow_panel(con, 18, 11, 11, 40, colour::red, state.step_delay);
+}
 
 }  // namespace
 
-void draw_menu_panel(Console& con, const ProgramState& state) {
-    grow_panel(con, 17, 10, 13, 42, 7, state.step_delay);
-    con.write_text("              GLAVNI MENI");
-    grow_panel(con, 18, 11, 11, 40, 4, state.step_delay);
-}
-
 void main_menu(Console& con, ProgramState& state) {
     con.set_window(1, 1, 80, 25);
-    con.set_background(25);
+    con.set_background(colour::blue);
     con.clear_window();
-    con.set_text_colour(15);
+    con.set_text_colour(colour::white);
 
     con.move_cursor(1, 2);
     for (std::string_view row : banner) {
@@ -69,18 +73,18 @@ void main_menu(Console& con, ProgramState& state) {
 
     int selected = 0;
     for (bool done = false; !done;) {
-        state.choice = draw_menu_pass(con, items, selected, 4);
+        state.choice = draw_menu_pass(con, items, selected, colour::red);
 
         unsigned c = con.get_key();
-        if (c == 0) {
+        if (c == key::extended) {
             c = con.get_key();
-            if (c == 72) --selected;
-            if (c == 80) ++selected;
-        } else if (c == 13) {
+            if (c == scan::up) --selected;
+            if (c == scan::down) ++selected;
+        } else if (c == key::enter) {
             done = true;
         }
         if (c == rate_change_key) {
-            state.choice = "RateChg";
+            state.choice = tag::rate_change;
             done = true;
         }
     }

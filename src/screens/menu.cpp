@@ -1,31 +1,31 @@
 #include "menu.h"
 
 #include "console/console.h"
+#include "pc/keys.h"
 
 namespace {
-constexpr unsigned highlight_background = 7;  // light grey
+
+void write_item(Console& con, const MenuItem& item, ItemEnd end) {
+    con.move_cursor(item.x, item.y);
+    con.write_text(item.text);
+    if (end == ItemEnd::line_end) con.write_line();
 }
 
-void write_menu_items(Console& con, std::span<const MenuItem> items) {
-    for (const MenuItem& item : items) {
-        con.move_cursor(item.x, item.y);
-        con.write_text(item.text);
-        con.write_line();
-    }
+}  // namespace
+
+void write_menu_items(Console& con, std::span<const MenuItem> items, ItemEnd end) {
+    for (const MenuItem& item : items) write_item(con, item, end);
 }
 
 std::string_view draw_menu_pass(Console& con, std::span<const MenuItem> items, int& selected,
-                                unsigned background) {
+                                unsigned background, ItemEnd end) {
     const int count = static_cast<int>(items.size());
     if (selected < 1) selected = 1;
     if (selected > count) selected = count;
 
     for (int k = 1; k <= count; ++k) {
-        const MenuItem& item = items[k - 1];
-        con.move_cursor(item.x, item.y);
-        con.set_background(k == selected ? highlight_background : background);
-        con.write_text(item.text);
-        con.write_line();
+        con.set_background(k == selected ? colour::light_grey : background);
+        write_item(con, items[k - 1], end);
     }
     return items[selected - 1].tag;
 }

@@ -10,43 +10,52 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "state/program_state.h"
 #include "hint.h"
+#include "menu.h"
+#include "pc/keys.h"
+#include "state/program_state.h"
 
 namespace {
 
-struct SpeedItem {
-    std::string_view text;
-    std::string_view tag;
-    std::uint16_t step_delay;  // ms
-};
-
-constexpr std::array<SpeedItem, 6> items = {{
-    {"Jako Spori kompjuter (oko 286 - 8/16 Mhz)", "JakoSpori", 2},
-    {"Spori kompjuter (oko 386SX - 25/33 Mhz)", "Spori", 3},
-    {"Srednji kompjuter (oko 386DX-40Mhz/486SX-25Mhz)", "Srednji", 7},
-    {"Brzi kompjuter (oko 486DX - 50 Mhz)", "Brzi", 10},
-    {"Vrlo brzi kompjuter (oko 486DX2/DX4 - 66/100 Mhz)", "VrloBrzi", 15},
-    {"Zvijer od kompjutera (Pentium ili jaca masina)", "Zvijer", 30},
+// Each item at column 2 of its row inside the green window (14, 15)-(65, 20).
+constexpr std::array<MenuItem, 6> items = {{
+    {2, 1, "Jako Spori kompjuter (oko 286 - 8/16 Mhz)", "JakoSpori"},
+    {2, 2, "Spori kompjuter (oko 386SX - 25/33 Mhz)", "Spori"},
+    {2, 3, "Srednji kompjuter (oko 386DX-40Mhz/486SX-25Mhz)", "Srednji"},
+    {2, 4, "Brzi kompjuter (oko 486DX - 50 Mhz)", "Brzi"},
+    {2, 5, "Vrlo brzi kompjuter (oko 486DX2/DX4 - 66/100 Mhz)", "VrloBrzi"},
+    {2, 6, "Zvijer od kompjutera (Pentium ili jaca masina)", "Zvijer"},
 }};
 
-constexpr int item_count = static_cast<int>(items.size());
+// The pause after each paced step for each item's tag, in milliseconds.
+struct SpeedDelay {
+    std::string_view tag;
+    std::uint16_t step_delay;
+};
+constexpr std::array<SpeedDelay, 6> delays = {{
+    {"JakoSpori", 2},
+    {"Spori", 3},
+    {"Srednji", 7},
+    {"Brzi", 10},
+    {"VrloBrzi", 15},
+    {"Zvijer", 30},
+}};
 
-// Every item fits the green window (14, 15)-(65, 20) from its column 2 on
-// without reaching the last column, which would move the cursor on.
+// Every item fits the green window without reaching its last column, which
+// would move the cursor on, and every item has its delay.
 constexpr bool items_fit() {
-    for (const SpeedItem& item : items) {
-        if (item.text.size() > 50) return false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].text.size() > 50 || items[i].tag != delays[i].tag) return false;
     }
     return true;
 }
 static_assert(items_fit());
 
-std::uint16_t delay_for(const Text& tag) {
-    for (const SpeedItem& item : items) {
-        if (tag.view() == item.tag) return item.step_delay;
+std::uint16_t delay_for(std::string_view tag) {
+    for (const SpeedDelay& d : delays) {
+        if (tag == d.tag) return d.step_delay;
     }
-    return items[0].step_delay;
+    return delays[0].step_delay;
 }
 
 }  // namespace
@@ -55,7 +64,7 @@ void choose_speed(Console& con, ProgramState& state) {
     // The text colour stays as the screen before left it: blue over the
     // intro, white over the main menu.
     con.set_window(13, 14, 66, 21);
-    con.set_background(7);
+    con.set_background(colour::light_grey);
     con.clear_window();
     con.write_text("        Odaberite brzinu vaseg kompjutera:");
     con.write_line();
@@ -63,35 +72,24 @@ void choose_speed(Console& con, ProgramState& state) {
     con.write_text(arrow_glyphs);
     con.write_text("-Koristite strelice na tastaturi za upravljanje!");
 
+    // Light green as a background is green.
     con.set_window(14, 15, 65, 20);
-    con.set_background(10);
-    con.set_text_colour(15);
+    con.set_background(colour::light_green);
+    con.set_text_colour(colour::white);
     con.clear_window();
-    for (int k = 1; k <= item_count; ++k) {
-        con.move_cursor(2, k);
-        con.write_text(items[k - 1].text);
-    }
+    write_menu_items(con, items, ItemEnd::none);
 
-    Text tag;
+    std::string_view tag;
     int selected = 0;
     for (bool done = false; !done;) {
-        if (selected < 1) selected = 1;
-        if (selected > item_count) selected = item_count;
-
-        for (int k = 1; k <= item_count; ++k) {
-            const SpeedItem& item = items[k - 1];
-            con.move_cursor(2, k);
-            con.set_background(k == selected ? 7 : 10);
-            con.write_text(item.text);
-            if (k == selected) tag = item.tag;
-        }
+        tag = draw_menu_pass(con, items, selected, colour::light_green, ItemEnd::none);
 
         const unsigned c = con.get_key();
-        if (c == 0) {
-            const unsigned scan = con.get_key();
-            if (scan == 72) --selected;
-            if (scan == 80) ++selected;
-        } else if (c == 13) {
+        if (c == key::extended) {
+            const unsigned scan_code = con.get_key();
+            if (scan_code == scan::up) --selected;
+            if (scan_code == scan::down) ++selected;
+        } else if (c == key::enter) {
             done = true;
         }
     }

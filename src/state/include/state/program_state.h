@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "pc/text.h"
+#include "state/choice_tags.h"
 
 struct ProgramState {
     Text name;                 // as typed in the details form
