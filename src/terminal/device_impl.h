@@ -21,7 +21,7 @@
 #include "pc/pacing.h"
 #include "pc/screen.h"
 #include "present_log.h"
-#include "signals.h"
+#include "terminal/signals.h"
 #include "terminal/glyphs.h"
 #include "terminal/key_decoder.h"
 #include "terminal/palette.h"

@@ -1,10 +1,11 @@
-#include "signals.h"
+#include "terminal/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +27,17 @@ volatile sig_atomic_t crash_reset_length = 0;
 constexpr std::array ending_signals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr std::array crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
+// Every signal `install` may take over: the ending and crash signals, and
+// SIGWINCH, SIGTSTP and SIGCONT.
+constexpr std::size_t handled_signals = ending_signals.size() + crash_signals.size() + 3;
+
 struct Saved {
     int signal;
     struct sigaction action;
 };
-std::array<Saved, ending_signals.size() + crash_signals.size() + 3> saved{};
+std::array<Saved, handled_signals> saved{};
 std::size_t saved_count = 0;
+bool instance_alive = false;
 stack_t crash_stack{};
 
 void wake() {
@@ -66,8 +72,12 @@ void on_continue(int) {
 
 void on_crash(int sig) {
     tcsetattr(STDIN_FILENO, TCSANOW, &crash_modes);
-    for (sig_atomic_t done = 0; done < crash_reset_length;) {
-        const ssize_t r = write(STDOUT_FILENO, crash_reset + done, crash_reset_length - done);
+    const sig_atomic_t length = crash_reset_length;
+    // Pairs with the fence in set_crash_reset: the bytes are read only after
+    // the length that says they are complete.
+    std::atomic_signal_fence(std::memory_order_acquire);
+    for (sig_atomic_t done = 0; done < length;) {
+        const ssize_t r = write(STDOUT_FILENO, crash_reset + done, length - done);
         if (r <= 0) break;
         done += static_cast<sig_atomic_t>(r);
     }
@@ -79,6 +89,7 @@ void install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
     if (keep_ignored && old.sa_handler == SIG_IGN) return;
+    if (saved_count == saved.size()) throw std::logic_error("more signals than places to save them");
     saved[saved_count++] = Saved{sig, old};
     struct sigaction action {};
     action.sa_handler = handler;
@@ -87,36 +98,8 @@ void install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
     sigaction(sig, &action, nullptr);
 }
 
-}  // namespace
-
-TerminalSignals::TerminalSignals(const termios& saved_modes) {
-    crash_modes = saved_modes;
-    ending = 0;
-    resized = 0;
-    stop_asked = 0;
-    continued = 0;
-    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
-    }
-
-    // A stack of its own lets the crash handler run after a stack overflow.
-    crash_stack.ss_size = SIGSTKSZ > 65536 ? SIGSTKSZ : 65536;
-    crash_stack.ss_sp = std::malloc(crash_stack.ss_size);
-    crash_stack.ss_flags = 0;
-    if (crash_stack.ss_sp != nullptr) sigaltstack(&crash_stack, nullptr);
-
-    saved_count = 0;
-    for (int sig : ending_signals)
-        install(sig, on_ending, SA_RESTART, true);
-    install(SIGWINCH, on_resize, SA_RESTART, false);
-    install(SIGTSTP, on_stop, SA_RESTART, true);
-    install(SIGCONT, on_continue, SA_RESTART, false);
-    for (int sig : crash_signals) {
-        install(sig, on_crash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, false);
-    }
-}
-
-TerminalSignals::~TerminalSignals() {
+// Puts back everything the constructor took over, in reverse.
+void give_back() {
     while (saved_count > 0) {
         const Saved& s = saved[--saved_count];
         sigaction(s.signal, &s.action, nullptr);
@@ -129,16 +112,62 @@ TerminalSignals::~TerminalSignals() {
         crash_stack.ss_sp = nullptr;
     }
     for (int& fd : wake_pipe) {
-        close(fd);
+        if (fd >= 0) close(fd);
         fd = -1;
     }
+    instance_alive = false;
+}
+
+}  // namespace
+
+TerminalSignals::TerminalSignals(const termios& saved_modes) {
+    if (instance_alive) throw std::logic_error("the terminal's signals are already taken over");
+    crash_modes = saved_modes;
+    ending = 0;
+    resized = 0;
+    stop_asked = 0;
+    continued = 0;
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
+    }
+    instance_alive = true;
+
+    // A stack of its own lets the crash handler run after a stack overflow.
+    crash_stack.ss_size = SIGSTKSZ > 65536 ? SIGSTKSZ : 65536;
+    crash_stack.ss_sp = std::malloc(crash_stack.ss_size);
+    crash_stack.ss_flags = 0;
+    if (crash_stack.ss_sp != nullptr) sigaltstack(&crash_stack, nullptr);
+
+    saved_count = 0;
+    try {
+        for (int sig : ending_signals)
+            install(sig, on_ending, SA_RESTART, true);
+        install(SIGWINCH, on_resize, SA_RESTART, false);
+        install(SIGTSTP, on_stop, SA_RESTART, true);
+        install(SIGCONT, on_continue, SA_RESTART, false);
+        for (int sig : crash_signals) {
+            install(sig, on_crash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, false);
+        }
+    } catch (...) {
+        give_back();
+        throw;
+    }
+}
+
+TerminalSignals::~TerminalSignals() {
+    give_back();
 }
 
 void TerminalSignals::set_crash_reset(std::string_view sequence) {
     const std::size_t n =
         sequence.size() < sizeof crash_reset ? sequence.size() : sizeof crash_reset - 1;
+    // The crash handler may run between any two of these steps: it sees
+    // either no sequence or the whole one, since the compiler may not move
+    // the copy across the fences.
     crash_reset_length = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(crash_reset, sequence.data(), n);
+    std::atomic_signal_fence(std::memory_order_release);
     crash_reset_length = static_cast<sig_atomic_t>(n);
 }
 

@@ -489,7 +489,7 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
 
     // The same script on a model of the test's own.
     ScriptedDevice model_device;
-    Console model(model_device);
+    Console model(model_device, model_device.random);
     model.init_console();
     DrawingScript script(c.seed);
     std::mt19937 sizes(c.seed);

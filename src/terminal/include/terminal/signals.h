@@ -7,6 +7,10 @@
 // the terminal's reset sequences, both async-signal-safe, then raises the
 // signal again so the crash still happens. Signals the program was started
 // with ignored (as under nohup) stay ignored.
+//
+// The handlers and their flags belong to the process, so there is at most
+// one TerminalSignals at a time; making a second one while the first lives
+// is refused.
 #pragma once
 
 #include <termios.h>
@@ -16,6 +20,7 @@
 class TerminalSignals {
   public:
     // `saved_modes` are the terminal modes to put back after a crash.
+    // Throws std::logic_error while another TerminalSignals exists.
     explicit TerminalSignals(const termios& saved_modes);
     // Puts back the handling found at start.
     ~TerminalSignals();
