@@ -6,6 +6,7 @@
 // relies on to skip a present.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -34,18 +35,19 @@ void expect(bool holds, const char* what) {
 }
 
 using Cells = std::array<Cell, Screen::columns * Screen::rows>;
-static_assert(sizeof(Cells) == sizeof(Cell) * Screen::columns * Screen::rows);
 
-// The model keeps its cells row by row in one array, so the whole screen is
-// copied and compared at once: this runs after every operation.
+// The whole screen, row by row: this runs after every operation.
 Cells cells_of(const Screen& s) {
     Cells cells;
-    std::memcpy(cells.data(), &s.cell(1, 1), sizeof cells);
+    for (int y = 1; y <= Screen::rows; ++y) {
+        const auto row = s.row(y);
+        std::copy(row.begin(), row.end(), cells.begin() + (y - 1) * Screen::columns);
+    }
     return cells;
 }
 
 bool same_cells(const Cells& a, const Cells& b) {
-    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+    return a == b;
 }
 
 bool inside(const Window& w, int x, int y) {
