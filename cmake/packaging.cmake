@@ -3,7 +3,9 @@
 # redraws the pictures of the screens under docs/.
 #
 #   cmake --install build --prefix DIR   DIR/bin/sudbinka, DIR/share/man/man6/sudbinka.6
-#   cpack -G DEB  (in the build folder)  sudbinka_<version>_<arch>.deb
+#   cpack -G DEB  (in the build folder)  sudbinka_<version>_<arch>.deb, laid out
+#                                        as Debian's games policy asks
+#                                        (packaging/debian_layout.cmake)
 #   cmake --build build --target screenshots
 
 include(GNUInstallDirs)
@@ -25,8 +27,20 @@ if(TARGET sudbinka)
       "prophecies, all on an emulated 80x25 colour PC text screen in the\n"
       "terminal, driven by the keyboard. The texts are Croatian, written\n"
       "without diacritics.")
-  set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR DEB)
+
+  # The package is not the install tree: CPack lays its files out with a
+  # script of its own (the program in games/, the manual page and the
+  # changelog compressed, the Debian documentation), so the project's install
+  # rules keep the layout that users of `cmake --install` expect.
+  find_program(SUDBINKA_GZIP gzip REQUIRED)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "")
+  set(CPACK_INSTALL_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/debian_layout.cmake)
+  set(CPACK_SUDBINKA_PROGRAM ${CMAKE_BINARY_DIR}/sudbinka)
+  set(CPACK_SUDBINKA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+  set(CPACK_SUDBINKA_STRIP ${CMAKE_STRIP})
+  set(CPACK_SUDBINKA_GZIP ${SUDBINKA_GZIP})
 
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
@@ -56,7 +70,7 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL sudbinka_manual_test)
 function(sudbinka_manual_test)
   if(BUILD_TESTING)
     add_test(NAME manual_page
-             COMMAND ${PROJECT_SOURCE_DIR}/tools/check_manual.sh ${PROJECT_SOURCE_DIR}/man/sudbinka.6)
-    set_tests_properties(manual_page PROPERTIES SKIP_RETURN_CODE 77)
+             COMMAND ${PROJECT_SOURCE_DIR}/tools/check_manual.sh
+                     ${PROJECT_SOURCE_DIR}/man/sudbinka.6 ${PROJECT_VERSION})
   endif()
 endfunction()

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package in a configured build folder and checks what it
-# holds: the program in usr/bin, its manual page in section 6, and a
-# dependency on the ncurses runtime.
+# Builds the Debian package in a configured build folder and checks it as
+# Debian's games policy asks: the program in usr/games, its manual page
+# compressed in section 6, the copyright and changelog under
+# usr/share/doc/sudbinka, nothing else but lintian's overrides, the
+# dependencies on the ncurses and C runtimes, and lintian with neither an
+# error nor a warning. Then checks that `cmake --install` still gives the
+# usual layout.
 #
 #   tools/check_package.sh BUILD_DIR
 set -euo pipefail
@@ -11,8 +15,14 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 build=$1
-for tool in cpack dpkg-deb; do
-  command -v "$tool" >/dev/null || { echo "check_package: $tool is not installed" >&2; exit 1; }
+for tool in cmake cpack dpkg-deb lintian; do
+  command -v "$tool" >/dev/null || {
+    package=$tool
+    [ "$tool" = cpack ] && package=cmake
+    [ "$tool" = dpkg-deb ] && package=dpkg
+    echo "check_package: $tool is not installed; run: apt-get install $package" >&2
+    exit 1
+  }
 done
 if [ ! -f "$build/CPackConfig.cmake" ]; then
   echo "check_package: $build has no package rules (configure it with the sudbinka program first)" >&2
@@ -34,22 +44,30 @@ fail() {
   failures=$((failures + 1))
 }
 
+# What the package holds: every file with its mode, and no other file.
+expected_files="-rwxr-xr-x ./usr/games/sudbinka
+-rw-r--r-- ./usr/share/doc/sudbinka/changelog.gz
+-rw-r--r-- ./usr/share/doc/sudbinka/copyright
+-rw-r--r-- ./usr/share/lintian/overrides/sudbinka
+-rw-r--r-- ./usr/share/man/man6/sudbinka.6.gz"
 contents=$(dpkg-deb -c "$deb")
 echo "$contents"
 # dpkg-deb -c lists "mode owner/group size date time ./path".
-echo "$contents" | grep -Eq '^-rwxr-xr-x .* \./usr/bin/sudbinka$' ||
-  fail "no executable ./usr/bin/sudbinka"
-echo "$contents" | grep -Eq '^-rw-r--r-- .* \./usr/share/man/man6/sudbinka\.6(\.gz)?$' ||
-  fail "no manual page ./usr/share/man/man6/sudbinka.6"
-strays=$(echo "$contents" | awk '{print $NF}' |
-  grep -Ev '^\./$|^\./usr/$|^\./usr/(bin|share|share/man|share/man/man6)/$' |
-  grep -Ev '^\./usr/bin/sudbinka$|^\./usr/share/man/man6/sudbinka\.6(\.gz)?$' || true)
-[ -z "$strays" ] || fail "unexpected files in the package: $strays"
+files=$(echo "$contents" | awk '$1 !~ /^d/ {print $1, $NF}' | LC_ALL=C sort -k2)
+[ "$files" = "$expected_files" ] ||
+  fail "the package's files are not as expected:
+$(diff <(echo "$expected_files") <(echo "$files") || true)"
+odd_folders=$(echo "$contents" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root") {print}')
+[ -z "$odd_folders" ] || fail "folders not drwxr-xr-x root/root: $odd_folders"
+odd_owners=$(echo "$contents" | awk '$2 != "root/root" {print}')
+[ -z "$odd_owners" ] || fail "files not owned by root/root: $odd_owners"
 
 package=$(dpkg-deb -f "$deb" Package)
+version=$(dpkg-deb -f "$deb" Version)
 section=$(dpkg-deb -f "$deb" Section)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Package: $package"
+echo "Version: $version"
 echo "Section: $section"
 echo "Depends: $depends"
 [ "$package" = sudbinka ] || fail "package name is '$package', not sudbinka"
@@ -57,6 +75,36 @@ echo "Depends: $depends"
 echo "$depends" | grep -Eq '(^|, )(libncursesw6|libncurses6|libtinfo6)( |,|$)' ||
   fail "no dependency on the ncurses runtime (libncursesw6 or libtinfo6)"
 echo "$depends" | grep -Eq '(^|, )libc6( |,|$)' || fail "no dependency on libc6"
+
+# The files themselves: the program, the changelog and the copyright agree
+# on the version and the format Debian reads them in.
+unpacked=$(mktemp -d "${TMPDIR:-/tmp}/sudbinka-package.XXXXXX")
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked/deb"
+program_version=$("$unpacked/deb/usr/games/sudbinka" --version </dev/null || true)
+[ "$program_version" = "Sudbinka $version" ] ||
+  fail "the packaged program says '$program_version', the package is version $version"
+changelog_top=$(zcat "$unpacked/deb/usr/share/doc/sudbinka/changelog.gz" | head -n 1)
+[[ "$changelog_top" == "sudbinka ($version) "* ]] ||
+  fail "the changelog's latest entry is '$changelog_top', not version $version"
+copyright=$unpacked/deb/usr/share/doc/sudbinka/copyright
+head -n 1 "$copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -q '^Files: \*$' "$copyright" || fail "the copyright file has no 'Files: *' paragraph"
+for gz in usr/share/man/man6/sudbinka.6.gz usr/share/doc/sudbinka/changelog.gz; do
+  gzip -t "$unpacked/deb/$gz" || fail "$gz is not a sound gzip file"
+done
+
+echo "== lintian"
+lintian --fail-on error,warning --display-info --show-overrides "$deb" ||
+  fail "lintian reports errors or warnings"
+
+# The install rules are not the package's layout.
+cmake --install "$build" --prefix "$unpacked/prefix" >/dev/null
+for path in bin/sudbinka share/man/man6/sudbinka.6; do
+  [ -f "$unpacked/prefix/$path" ] || fail "cmake --install put no $path under its prefix"
+done
 
 if [ $failures -ne 0 ]; then
   echo "check_package: $deb FAILED ($failures problems)" >&2
