@@ -69,6 +69,8 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR}
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL sudbinka_manual_test)
 function(sudbinka_manual_test)
   if(BUILD_TESTING)
+    include(${PROJECT_SOURCE_DIR}/cmake/test_packages.cmake)
+    sudbinka_require_test_package(PACKAGE groff-base FOR "the manual page tests" PROGRAM groff)
     add_test(NAME manual_page
              COMMAND ${PROJECT_SOURCE_DIR}/tools/check_manual.sh
                      ${PROJECT_SOURCE_DIR}/man/sudbinka.6 ${PROJECT_VERSION})

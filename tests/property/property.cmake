@@ -1,20 +1,13 @@
 # The property test of the terminal device: sudbinka_terminal_driver runs the
 # real device on a pseudo-terminal, and sudbinka_property_tests reads what it
 # writes back through libvterm (libvterm-dev) and compares it with the model.
-# Without libvterm the test is reported as skipped, saying why.
+# libvterm is installed at configure time when it is missing (see
+# cmake/test_packages.cmake); where it cannot be, configure fails saying how.
 
-find_package(PkgConfig QUIET)
-if(PKG_CONFIG_FOUND)
-  pkg_check_modules(VTERM IMPORTED_TARGET vterm)
-endif()
-if(NOT VTERM_FOUND)
-  set(property_missing "libvterm is not installed (apt-get install libvterm-dev)")
-  message(WARNING "terminal property test skipped: ${property_missing}")
-  add_test(NAME terminal_property
-           COMMAND sh -c "echo 'SKIPPED: terminal property test not built: ${property_missing}'; exit 77")
-  set_tests_properties(terminal_property PROPERTIES SKIP_RETURN_CODE 77 LABELS property)
-  return()
-endif()
+sudbinka_require_test_package(PACKAGE pkg-config libvterm-dev FOR "the terminal property tests"
+                              PKG_CONFIG vterm)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 
 add_library(sudbinka_drawing_script STATIC ${CMAKE_CURRENT_LIST_DIR}/drawing_script.cpp)
 target_include_directories(sudbinka_drawing_script PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -2,6 +2,7 @@
 # speed) are unit tests in sudbinka_tests; the device itself is tested in a
 # real terminal: every script in scenarios/ is one ctest test that runs the
 # built program in a detached tmux session (see lib.sh).
+sudbinka_require_test_package(PACKAGE tmux FOR "the real-terminal tests" PROGRAM tmux)
 
 
 # A job-control shell in miniature, for the scenario that stops the program.
