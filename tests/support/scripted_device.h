@@ -2,7 +2,8 @@
 // moment on a virtual clock; pauses only move that clock. Its random numbers
 // (a seam of their own) come from a list the test sets, then from a
 // fixed-seed generator. When the script runs out the run ends with
-// `script_ended`, so no test can hang.
+// `script_ended`, so no test can hang; screen_end.h tells that end apart from
+// a screen's return.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,9 @@ inline constexpr Key right{key::extended, scan::right};
 inline constexpr Key f6{key::extended, scan::f6};
 inline constexpr Key alt_r{key::extended, scan::alt_r};
 inline constexpr Key ctrl_s{key::ctrl_s, 0};
-inline constexpr Key ch(char c) { return Key{static_cast<std::uint8_t>(c), 0}; }
+inline constexpr Key ch(char c) {
+    return Key{static_cast<std::uint8_t>(c), 0};
+}
 }  // namespace keys
 
 // Forced draws first, in order (each taken modulo the bound), then a
@@ -50,7 +53,7 @@ class ScriptedRandom : public Random {
 };
 
 class ScriptedDevice : public Device {
-public:
+  public:
     static constexpr int script_ended = -100;
 
     ScriptedDevice() = default;
@@ -84,7 +87,7 @@ public:
     void pause(unsigned ms) override { clock_ms_ += ms; }
     void bell() override { ++bells_; }
 
-private:
+  private:
     struct Timed {
         Key key;
         std::uint64_t at_ms;

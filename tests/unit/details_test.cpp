@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "state/program_state.h"
-#include "core/run_program.h"
+#include "screen_end.h"
 #include "screen_text.h"
 #include "screens/details.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ std::string repeat(char c, int n) {
     return std::string(static_cast<std::size_t>(n), c);
 }
 
-// A fresh console and state; the form runs until its menu ends or the script
-// runs out.
+// A fresh console and state for the form and its menu.
 struct Details {
     ScriptedDevice dev;
     Console con{dev, dev.random};
@@ -29,12 +28,8 @@ struct Details {
     Details() { con.init_console(); }
     const Screen& screen() const { return con.screen(); }
 
-    void run() {
-        try {
-            enter_details(con, state);
-        } catch (const ProgramExit& e) {
-            ASSERT_EQ(e.status, ScriptedDevice::script_ended);
-        }
+    void run(ExpectedEnd end) {
+        run_screen(end, [&] { enter_details(con, state); });
     }
 };
 
@@ -42,8 +37,8 @@ struct Details {
 
 TEST(DetailsForm, LayoutWithTwoEntriesTyped) {
     Details d;
-    d.dev.line("Brenka").line("7");  // the script ends during the day's entry
-    d.run();
+    d.dev.line("Brenka").line("7");
+    d.run(ScreenEnd::waiting);  // in the day's entry
     const Screen& s = d.screen();
 
     const std::vector<std::string> form = {
@@ -97,8 +92,8 @@ TEST(DetailsForm, BarKeepsWhatTheLastScrollLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Details d;
-        d.dev.line(c.entry).line(c.entry);  // the script ends during the day's entry
-        d.run();
+        d.dev.line(c.entry).line(c.entry);
+        d.run(ScreenEnd::waiting);  // in the day's entry
         for (int row : {14, 16}) {
             SCOPED_TRACE(row);
             EXPECT_EQ(row_text(d.screen(), row, 36, 49), c.visible);
@@ -133,7 +128,7 @@ TEST(DetailsForm, HiddenProphecyNameIsMatchedExactly) {
         Details d;
         d.dev.line(c.entry).line("3").line("pon").key(keys::enter);
         d.state.name_matches = c.before;
-        d.run();
+        d.run(ScreenEnd::returned);
         EXPECT_EQ(d.state.name, c.entry);
         EXPECT_EQ(d.state.name_matches, c.after);
         EXPECT_EQ(d.dev.keys_left(), 0u);
@@ -142,8 +137,8 @@ TEST(DetailsForm, HiddenProphecyNameIsMatchedExactly) {
 
 TEST(ReadingTypeMenu, LayoutOverTheForm) {
     Details d;
-    d.dev.line("Brenka").line("7").line("pon");  // the script ends in the menu
-    d.run();
+    d.dev.line("Brenka").line("7").line("pon");
+    d.run(ScreenEnd::waiting);  // in the menu
     const Screen& s = d.screen();
 
     // Columns 24 to 66: the form's left part stays visible beside the menu.
@@ -219,7 +214,7 @@ TEST(ReadingTypeMenu, SingleCodeKeys) {
         d.dev.line("Ana").line("3").line("pon");
         for (Key k : c.keys)
             d.dev.key(k);
-        d.run();
+        d.run(ScreenEnd::returned);
         EXPECT_EQ(d.state.choice, c.choice);
         EXPECT_EQ(d.state.cancelled, c.cancelled);
         EXPECT_EQ(d.state.at_pressed, c.at_pressed);
@@ -230,7 +225,7 @@ TEST(ReadingTypeMenu, SingleCodeKeys) {
 TEST(ReadingTypeMenu, HighlightFollowsTheSelection) {
     Details d;
     d.dev.line("Ana").line("3").line("pon").key(keys::down).key(keys::down);
-    d.run();
+    d.run(ScreenEnd::waiting);
     const Screen& s = d.screen();
     // Only the selected item's own characters are light grey.
     EXPECT_EQ(bg_map(s, 15, 35, 65), repeat('4', 31));
@@ -245,7 +240,7 @@ TEST(ReadingTypeMenu, CancelledIsClearedOnlyWhenTheMenuOpens) {
         Details d;
         d.state.cancelled = true;
         d.dev.line("Ana").line("3");
-        d.run();
+        d.run(ScreenEnd::waiting);
         EXPECT_TRUE(d.state.cancelled);
     }
     {
@@ -253,44 +248,35 @@ TEST(ReadingTypeMenu, CancelledIsClearedOnlyWhenTheMenuOpens) {
         Details d;
         d.state.cancelled = true;
         d.dev.line("Ana").line("3").line("pon");
-        d.run();
+        d.run(ScreenEnd::waiting);
         EXPECT_FALSE(d.state.cancelled);
     }
 }
 
 namespace {
 
-// Answers every key wanted before the main menu is first on screen with
-// Enter, whatever the screens before it read, and then plays the script.
 // Keeps the result bar of a reading each time its stream looks for a key.
-class FromMainMenuDevice : public ScriptedDevice {
+class BarWatcher : public ScriptedDevice {
   public:
     std::vector<std::string> bars;
 
-    Key read_key() override {
-        if (!menu_seen_ && row_text(screen(), 10, 31, 41) != "GLAVNI MENI") return keys::enter;
-        menu_seen_ = true;
-        return ScriptedDevice::read_key();
-    }
     bool key_ready() override {
         bars.push_back(row_text(screen(), 10, 12, 70));
         return ScriptedDevice::key_ready();
     }
-
-  private:
-    bool menu_seen_ = false;
 };
 
 }  // namespace
 
 TEST(ReadingTypeMenu, EscSkipsTheReadingAndLeavesCancelledSet) {
-    FromMainMenuDevice dev;
-    dev.key(keys::enter);  // "START SUDBINKE"
+    ScriptedDevice dev;
+    dev.keys({keys::ch(' '), keys::enter});  // any key for the intro, the first speed
+    dev.key(keys::enter);                    // "START SUDBINKE"
     dev.line("Ana").line("3").line("pon").key(keys::esc);
     Console con(dev, dev.random);
     ProgramState state;
     // The next main menu waits for a key the script no longer has.
-    EXPECT_EQ(run_program(con, state), ScriptedDevice::script_ended);
+    run_whole_program(ScreenEnd::waiting, con, state);
 
     EXPECT_TRUE(state.cancelled);
     EXPECT_EQ(state.name, "Ana");
@@ -302,7 +288,8 @@ TEST(ReadingTypeMenu, EscSkipsTheReadingAndLeavesCancelledSet) {
 }
 
 TEST(ReadingTypeMenu, FlagsActOnlyOnTheReadingOfTheirPass) {
-    FromMainMenuDevice dev;
+    BarWatcher dev;
+    dev.keys({keys::ch(' '), keys::enter});  // any key for the intro, the first speed
     // First pass: the hidden name with '@'; second pass: the same name alone.
     dev.key(keys::enter).line("Brenka").line("3").line("pon");
     dev.key(keys::ch('@')).key(keys::enter).key(keys::esc);
@@ -310,7 +297,7 @@ TEST(ReadingTypeMenu, FlagsActOnlyOnTheReadingOfTheirPass) {
     dev.key(keys::enter).key(keys::esc);
     Console con(dev, dev.random);
     ProgramState state;
-    EXPECT_EQ(run_program(con, state), ScriptedDevice::script_ended);
+    run_whole_program(ScreenEnd::waiting, con, state);
 
     // Each stream met its Esc at its first look for a key.
     ASSERT_EQ(dev.bars.size(), 2u);

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "state/program_state.h"
 #include "core/run_program.h"
+#include "screen_end.h"
 #include "screen_text.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 TEST(ExitScreen, GoldenScreenInTheTerminalsOwnColours) {
     ScriptedDevice dev;
@@ -20,7 +21,8 @@ TEST(ExitScreen, GoldenScreenInTheTerminalsOwnColours) {
     con.set_window(10, 10, 20, 20);
     con.set_background(4);
     con.clear_window();
-    show_exit_screen(con, state);
+    // No key: the credits return at once and stay on screen.
+    run_screen(ScreenEnd::returned, [&] { show_exit_screen(con, state); });
 
     const Screen& s = con.screen();
     const std::vector<std::string> expected = {

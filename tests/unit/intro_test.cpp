@@ -9,11 +9,11 @@
 
 #include "console/console.h"
 #include "pc/screen.h"
-#include "state/program_state.h"
-#include "core/run_program.h"
+#include "screen_end.h"
 #include "screen_text.h"
 #include "screens/intro.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -69,6 +69,9 @@ struct Fixture {
         con.init_console();
         con.clear_window();
     }
+    void run(ExpectedEnd end) {
+        run_screen(end, [&] { show_intro(con, state); });
+    }
     const Screen& screen() const { return con.screen(); }
 };
 
@@ -107,10 +110,9 @@ constexpr std::uint64_t intro_ms = band_ms + 500u;
 
 }  // namespace
 
-TEST(Intro, FinalScreen) {
+TEST(Intro, FinalScreenWaitsForAKey) {
     Fixture f;
-    f.dev.key(keys::enter);
-    show_intro(f.con, f.state);
+    f.run(ScreenEnd::waiting);
 
     const Screen& s = f.screen();
     EXPECT_EQ(screen_rows(s), final_screen);
@@ -142,14 +144,13 @@ TEST(Intro, FinalScreen) {
     EXPECT_EQ(s.window(), (Window{1, 1, 80, 25}));
 
     EXPECT_EQ(f.dev.clock_ms(), intro_ms);
-    EXPECT_EQ(f.dev.keys_left(), 0u);
     EXPECT_EQ(f.state.step_delay, 0);
 }
 
 TEST(Intro, BandPausesComeBeforeEachLineEnd) {
     Fixture f;
     f.dev.key(keys::enter);
-    show_intro(f.con, f.state);
+    f.run(ScreenEnd::returned);
 
     std::vector<unsigned> expected;
     for (int band = 1; band <= 50; ++band) {
@@ -171,7 +172,7 @@ TEST(Intro, BandPausesComeBeforeEachLineEnd) {
 TEST(Intro, BandColours) {
     Fixture f;
     f.dev.key(keys::enter);
-    show_intro(f.con, f.state);
+    f.run(ScreenEnd::returned);
     ASSERT_EQ(f.dev.bands.size(), 50u);
 
     // The first band has only scrolled in its bottom row; the rest of the
@@ -205,7 +206,7 @@ TEST(Intro, NameAndBoxArePacedByStepDelay) {
     Fixture f;
     f.state.step_delay = 4;
     f.dev.key(keys::enter);
-    show_intro(f.con, f.state);
+    f.run(ScreenEnd::returned);
     // Seven letters (none after the last), 30 + 30 + 4 + 4 box characters.
     const std::vector<unsigned> tail(f.dev.pauses.begin() + 50 * 25, f.dev.pauses.end());
     std::vector<unsigned> expected(7 + 68, 4);
@@ -218,7 +219,7 @@ TEST(Intro, NameAndBoxArePacedByStepDelay) {
 TEST(Intro, KeyWithoutACharacterLeavesItsScanCode) {
     Fixture f;
     f.dev.key(keys::down);
-    show_intro(f.con, f.state);
+    f.run(ScreenEnd::returned);
     EXPECT_EQ(f.dev.keys_left(), 0u);
     EXPECT_EQ(f.con.get_key(), 80);
 }
@@ -228,7 +229,7 @@ TEST(StartUp, IntroThenSpeedMenu) {
     dev.keys({keys::ch('x'), keys::down, keys::down});
     Console con(dev, dev.random);
     ProgramState state;
-    EXPECT_EQ(run_program(con, state), ScriptedDevice::script_ended);
+    run_whole_program(ScreenEnd::waiting, con, state);
     EXPECT_EQ(dev.clock_ms(), intro_ms);
 
     // The speed menu waits over the intro's screen, its title and hint in
@@ -250,7 +251,7 @@ TEST(StartUp, AltRAtAPagersClosingPageLeadsToTheSpeedMenu) {
               keys::enter, keys::alt_r});  // pager, closing page
     Console con(dev, dev.random);
     ProgramState state;
-    EXPECT_EQ(run_program(con, state), ScriptedDevice::script_ended);
+    run_whole_program(ScreenEnd::waiting, con, state);
     EXPECT_EQ(state.choice, "RateChg");
     // The speed menu waits, drawn over the main menu with its title in white.
     EXPECT_EQ(row_text(con.screen(), 14, 13, 66),

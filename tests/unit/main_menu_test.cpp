@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "state/program_state.h"
+#include "screen_end.h"
 #include "screen_text.h"
 #include "screens/main_menu.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -17,15 +18,12 @@ struct MenuRun {
     Console con{dev, dev.random};
     ProgramState state;
 
-    explicit MenuRun(std::vector<Key> keys, std::uint16_t step_delay = 0) {
-        for (Key k : keys) dev.key(k);
+    MenuRun(ExpectedEnd end, std::vector<Key> keys, std::uint16_t step_delay = 0) {
+        for (Key k : keys)
+            dev.key(k);
         con.init_console();
         state.step_delay = step_delay;
-        try {
-            main_menu(con, state);
-        } catch (const ProgramExit&) {
-            // the script ran out with the menu still waiting
-        }
+        run_screen(end, [&] { main_menu(con, state); });
     }
     const Screen& screen() const { return con.screen(); }
 };
@@ -42,7 +40,7 @@ int highlighted(const Screen& s) {
 }  // namespace
 
 TEST(MainMenu, GoldenScreen) {
-    MenuRun run({keys::enter});
+    MenuRun run(ScreenEnd::waiting, {});
     const std::vector<std::string> expected = {
         "                                                                                ",
         "       **** *   * ****  ****  *** *   * *   *  ***      *     *  *              ",
@@ -73,12 +71,12 @@ TEST(MainMenu, GoldenScreen) {
     EXPECT_EQ(screen_rows(run.screen()), expected);
 
     const std::string blue(80, '1');
-    const std::string grey_frame = std::string(16, '1') + std::string(43, '7') + std::string(21, '1');
+    const std::string grey_frame =
+        std::string(16, '1') + std::string(43, '7') + std::string(21, '1');
     const std::string red_row =
         std::string(16, '1') + "7" + std::string(41, '4') + "7" + std::string(21, '1');
-    const std::string first_item_row = std::string(16, '1') + "7" + "4444" +
-                                       std::string(14, '7') + std::string(23, '4') + "7" +
-                                       std::string(21, '1');
+    const std::string first_item_row = std::string(16, '1') + "7" + "4444" + std::string(14, '7') +
+                                       std::string(23, '4') + "7" + std::string(21, '1');
     EXPECT_EQ(bg_map(run.screen(), 8), blue);
     EXPECT_EQ(bg_map(run.screen(), 9), blue);
     EXPECT_EQ(bg_map(run.screen(), 10), grey_frame);
@@ -97,7 +95,7 @@ TEST(MainMenu, GoldenScreen) {
 TEST(MainMenu, AppearanceCostsItsPacedSteps) {
     for (std::uint16_t delay : {0, 2, 30}) {
         SCOPED_TRACE(delay);
-        MenuRun run({keys::enter}, delay);
+        MenuRun run(ScreenEnd::returned, {keys::enter}, delay);
         EXPECT_EQ(run.dev.clock_ms(), (77u + 42u + 40u) * delay);
     }
 }
@@ -125,7 +123,7 @@ TEST(MainMenu, HighlightMovesAndClamps) {
         SCOPED_TRACE(c.name);
         std::vector<Key> script = c.keys;
         script.push_back(enter);
-        MenuRun run(script);
+        MenuRun run(ScreenEnd::returned, script);
         EXPECT_EQ(run.state.choice, c.tag);
         EXPECT_EQ(highlighted(run.screen()), c.item);
         EXPECT_EQ(run.dev.keys_left(), 0u);
@@ -135,7 +133,7 @@ TEST(MainMenu, HighlightMovesAndClamps) {
 TEST(MainMenu, CodeNineteenStoresRateChangeInBothForms) {
     for (Key k : {keys::alt_r, keys::ctrl_s}) {
         SCOPED_TRACE(k.code);
-        MenuRun run({keys::down, keys::down, k});
+        MenuRun run(ScreenEnd::returned, {keys::down, keys::down, k});
         EXPECT_EQ(run.state.choice, "RateChg");
         EXPECT_EQ(highlighted(run.screen()), 3);
     }
@@ -153,7 +151,7 @@ TEST(MainMenu, PendingScanCodeIsTheFirstCode) {
         dev.key(Key{0, static_cast<std::uint8_t>(scan)});
         ASSERT_EQ(con.get_key(), 0);
         if (scan != 19) dev.key(keys::enter);
-        main_menu(con, state);
+        run_screen(ScreenEnd::returned, [&] { main_menu(con, state); });
         EXPECT_EQ(state.choice, tag);
     }
 }
@@ -164,8 +162,8 @@ TEST(MainMenu, EveryCallStartsOnTheFirstItem) {
     Console con(dev, dev.random);
     con.init_console();
     ProgramState state;
-    main_menu(con, state);
+    run_screen(ScreenEnd::returned, [&] { main_menu(con, state); });
     EXPECT_EQ(state.choice, "Oautoru");
-    main_menu(con, state);
+    run_screen(ScreenEnd::returned, [&] { main_menu(con, state); });
     EXPECT_EQ(state.choice, "Start");
 }

@@ -4,22 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console.h"
-#include "state/program_state.h"
 #include "info/page.h"
 #include "info/pagers.h"
+#include "screen_end.h"
 #include "screen_text.h"
 #include "screens/main_menu.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 namespace {
 
 using Rows = std::vector<std::string>;
+using Pager = void (*)(Console&, const ProgramState&);
 
 // A console over a blue screen, as the main menu leaves it.
 struct Fixture {
@@ -34,22 +35,15 @@ struct Fixture {
         con.clear_window();
     }
 
+    void run(ExpectedEnd end, Pager pager) {
+        run_screen(end, [&] { pager(con, state); });
+    }
     const Screen& screen() const { return con.screen(); }
     // The grey panel (3, 7)-(77, 23) with the black text window inside.
     Rows frame() const { return screen_rows(screen(), 3, 7, 77, 23); }
     // The black text window (4, 8)-(76, 22).
     Rows text_window() const { return screen_rows(screen(), 4, 8, 76, 22); }
 };
-
-// Runs a pager until the script runs out at the page the test looks at.
-void run_until_waiting(const std::function<void()>& pager) {
-    try {
-        pager();
-        ADD_FAILURE() << "the pager returned instead of waiting for a key";
-    } catch (const ProgramExit& e) {
-        EXPECT_EQ(e.status, ScriptedDevice::script_ended);
-    }
-}
 
 const Rows history_frame = {
     "                         POVIJEST SUDBINKE:                                ",
@@ -137,7 +131,7 @@ const std::string blank_window_row(73, ' ');
 TEST(Pagers, HistoryPageInItsFrame) {
     Fixture f;
     f.state.step_delay = 3;
-    run_until_waiting([&] { show_history(f.con, f.state); });
+    f.run(ScreenEnd::waiting, show_history);
     EXPECT_EQ(f.frame(), history_frame);
     // Both panels grow one column a frame, each frame paced.
     EXPECT_EQ(f.dev.clock_ms(), (74u + 72u) * 3u);
@@ -164,12 +158,12 @@ TEST(Pagers, HistoryPageInItsFrame) {
 
 TEST(Pagers, AboutPagesInTheirFrame) {
     Fixture f;
-    run_until_waiting([&] { show_about(f.con, f.state); });
+    f.run(ScreenEnd::waiting, show_about);
     EXPECT_EQ(f.frame(), about_frame_1);
 
     Fixture g;
     g.dev.key(keys::enter);
-    run_until_waiting([&] { show_about(g.con, g.state); });
+    g.run(ScreenEnd::waiting, show_about);
     EXPECT_EQ(g.frame(), about_frame_2);
     EXPECT_EQ(g.screen().cursor_y(), 22);
 }
@@ -178,7 +172,7 @@ TEST(Pagers, ClosingPageAfterTheLastEnter) {
     struct Case {
         const char* name;
         std::vector<Key> script;
-        void (*pager)(Console&, const ProgramState&);
+        Pager pager;
     };
     const std::vector<Case> cases = {
         {"history", {keys::enter}, show_history},
@@ -190,7 +184,7 @@ TEST(Pagers, ClosingPageAfterTheLastEnter) {
         for (Key k : c.script)
             f.dev.key(k);
         f.dev.force_random({0});
-        run_until_waiting([&] { c.pager(f.con, f.state); });
+        f.run(ScreenEnd::waiting, c.pager);
         EXPECT_EQ(f.text_window(), closing_window);
         EXPECT_EQ(f.dev.random_draws(), 1u);
         // The frame's title and key line stay.
@@ -204,7 +198,7 @@ TEST(Pagers, KeysOnTextPages) {
     using keys::esc;
     struct Case {
         const char* name;
-        void (*pager)(Console&, const ProgramState&);
+        Pager pager;
         std::vector<Key> script;  // the whole way out
         bool closing_page;        // false: left through "Closing..."
     };
@@ -233,7 +227,7 @@ TEST(Pagers, KeysOnTextPages) {
         for (Key k : c.script)
             f.dev.key(k);
         f.dev.force_random({5});
-        c.pager(f.con, f.state);
+        f.run(ScreenEnd::returned, c.pager);
         EXPECT_EQ(f.dev.keys_left(), 0u);
         const Rows window = f.text_window();
         if (c.closing_page) {
@@ -256,7 +250,7 @@ TEST(Pagers, KeysOnTextPages) {
 TEST(Pagers, OtherKeysDoNotTurnThePage) {
     Fixture f;
     f.dev.keys({keys::ch('x'), keys::left, keys::ch('H')});
-    run_until_waiting([&] { show_about(f.con, f.state); });
+    f.run(ScreenEnd::waiting, show_about);
     EXPECT_EQ(f.frame(), about_frame_1);
     EXPECT_EQ(f.dev.random_draws(), 0u);
 }
@@ -277,7 +271,7 @@ TEST(Pagers, OtherKeysRedrawThePage) {
     Console con(dev, dev.random);
     con.init_console();
     ProgramState state;
-    show_history(con, state);
+    run_screen(ScreenEnd::returned, [&] { show_history(con, state); });
     ASSERT_EQ(dev.at_read.size(), 3u);
     const std::uint64_t redraw = dev.at_read[1] - dev.at_read[0];
     EXPECT_GT(redraw, 14u);  // at least one change a row
@@ -310,7 +304,7 @@ TEST(Pagers, EveryTipCanBeDrawn) {
         Fixture f;
         f.dev.keys({keys::enter, keys::enter});
         f.dev.force_random({c.forced});
-        show_history(f.con, f.state);
+        f.run(ScreenEnd::returned, show_history);
         EXPECT_EQ(row_text(f.screen(), 15, 4, 76), c.tip + " ");
         EXPECT_EQ(row_text(f.screen(), 16, 4, 76), blank_window_row);
     }
@@ -321,9 +315,9 @@ TEST(Pagers, ClosingPageLeavesAScanCodeForTheMainMenu) {
     // menu, once drawn, reads 19 as its first code.
     Fixture f;
     f.dev.keys({keys::enter, keys::alt_r});
-    show_history(f.con, f.state);
+    f.run(ScreenEnd::returned, show_history);
     EXPECT_EQ(f.dev.keys_left(), 0u);
-    main_menu(f.con, f.state);
+    run_screen(ScreenEnd::returned, [&] { main_menu(f.con, f.state); });
     EXPECT_EQ(f.state.choice, "RateChg");
 }
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "state/program_state.h"
-#include "core/run_program.h"
+#include "screen_end.h"
 #include "screen_text.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -23,19 +23,20 @@ struct ProgramRun {
     ScriptedDevice dev;
     Console con{dev, dev.random};
     ProgramState state;
-    int status = -1;
 
-    explicit ProgramRun(const std::vector<std::vector<Key>>& parts) {
+    ProgramRun(ExpectedEnd end, const std::vector<std::vector<Key>>& parts) {
         for (const auto& part : parts)
-            for (Key k : part) dev.key(k);
-        status = run_program(con, state);
+            for (Key k : part)
+                dev.key(k);
+        run_whole_program(end, con, state);
     }
 };
 
 std::vector<Key> details(std::string_view name, std::string_view number, std::string_view day) {
     std::vector<Key> ks;
     for (std::string_view entry : {name, number, day}) {
-        for (char c : entry) ks.push_back(ch(c));
+        for (char c : entry)
+            ks.push_back(ch(c));
         ks.push_back(enter);
     }
     return ks;
@@ -44,8 +45,7 @@ std::vector<Key> details(std::string_view name, std::string_view number, std::st
 }  // namespace
 
 TEST(Program, StartsUpLoopsAndLeavesThroughTheCredits) {
-    ProgramRun run({start_up, leave});
-    EXPECT_EQ(run.status, 0);
+    ProgramRun run(ScreenEnd::returned, {start_up, leave});
     EXPECT_EQ(run.dev.keys_left(), 0u);
     EXPECT_TRUE(run.con.break_disabled());
     EXPECT_TRUE(run.dev.random.seeded());
@@ -61,16 +61,16 @@ TEST(Program, RateChangeRunsTheSpeedMenuAndTheNextMenuUsesItsPace) {
     for (Key rate_key : {alt_r, ctrl_s}) {
         SCOPED_TRACE(rate_key.code);
         // Alt+R, then the fastest class (30 ms), then leave.
-        ProgramRun run({start_up, {rate_key, down, down, down, down, down, enter}, leave});
-        EXPECT_EQ(run.status, 0);
+        ProgramRun run(ScreenEnd::returned,
+                       {start_up, {rate_key, down, down, down, down, down, enter}, leave});
         EXPECT_EQ(run.state.step_delay, 30);
         EXPECT_EQ(run.dev.clock_ms(), 25u * (45 + 41) + 500 + 159u * 2 + 159u * 30);
     }
 }
 
 TEST(Program, EscInTheTypeMenuSkipsTheReadingAndLeavesCancelledSet) {
-    ProgramRun run({start_up, {enter}, details("Ana", "7", "petak"), {esc}, leave});
-    EXPECT_EQ(run.status, 0);
+    ProgramRun run(ScreenEnd::returned,
+                   {start_up, {enter}, details("Ana", "7", "petak"), {esc}, leave});
     EXPECT_TRUE(run.state.cancelled);
     EXPECT_EQ(run.state.name, "Ana");
     EXPECT_EQ(run.state.number, "7");
@@ -82,22 +82,20 @@ TEST(Program, EscInTheTypeMenuSkipsTheReadingAndLeavesCancelledSet) {
 TEST(Program, HiddenProphecyFlagsLastOnlyForTheirOwnPass) {
     // Both flags are set in the first pass (then cancelled); the pass that
     // leaves starts by clearing them again.
-    ProgramRun run({start_up, {enter}, details("Brenka", "1", "2"), {ch('@'), esc}, leave});
-    EXPECT_EQ(run.status, 0);
+    ProgramRun run(ScreenEnd::returned,
+                   {start_up, {enter}, details("Brenka", "1", "2"), {ch('@'), esc}, leave});
     EXPECT_FALSE(run.state.at_pressed);
     EXPECT_FALSE(run.state.name_matches);
     EXPECT_TRUE(run.state.cancelled);
 }
 
 TEST(Program, PagersReturnToAFreshMainMenu) {
-    ProgramRun history({start_up, {down, enter, esc}, leave});
-    EXPECT_EQ(history.status, 0);
-    ProgramRun about({start_up, {down, down, enter, esc}, leave});
-    EXPECT_EQ(about.status, 0);
+    ProgramRun history(ScreenEnd::returned, {start_up, {down, enter, esc}, leave});
+    ProgramRun about(ScreenEnd::returned, {start_up, {down, down, enter, esc}, leave});
     EXPECT_EQ(about.dev.keys_left(), 0u);
 }
 
 TEST(Program, ARunThatEndsEarlyReportsTheDevicesStatus) {
-    ProgramRun run({start_up, {down}});
-    EXPECT_EQ(run.status, ScriptedDevice::script_ended);
+    ProgramRun run(ScreenEnd::waiting, {start_up, {down}});
+    EXPECT_EQ(run.state.choice, "Povijest");
 }

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "state/program_state.h"
 #include "readings/reading.h"
 #include "readings/readings.h"
+#include "screen_end.h"
 #include "screen_text.h"
 #include "screens/details.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -75,14 +76,8 @@ struct Reading {
     std::vector<std::string> stream_box() const { return screen_rows(screen(), 12, 16, 70, 20); }
     std::size_t stream_entries() const { return dev.later_bounds().size() - 1; }
 
-    // The script must end the stream with Esc; a reading still asking for
-    // keys when the script has run out fails the test.
-    void run(const ReadingFn& reading) {
-        try {
-            reading(con, state);
-        } catch (const ProgramExit&) {
-            FAIL() << "the reading did not end on its Esc";
-        }
+    void run(ExpectedEnd end, const ReadingFn& reading) {
+        run_screen(end, [&] { reading(con, state); });
     }
 };
 
@@ -103,7 +98,7 @@ TEST(Reading, CalculationFloodsOnlyTheRedPanel) {
     draws.push_back(0);
     r.dev.force_random(draws);
     r.dev.key(keys::esc);
-    r.run(love_reading);
+    r.run(ScreenEnd::returned, love_reading);
 
     ASSERT_TRUE(r.dev.flooded.has_value());
     EXPECT_EQ(r.dev.single_writes, calculation_length);
@@ -140,7 +135,7 @@ TEST(Reading, ResultFrame) {
     // First prophecy row 17, then three stream entries: rows 3, 5 and 19.
     r.dev.force_random(after_calculation({17, 3, 5, 19}));
     r.dev.key(keys::esc, 150);
-    r.run(love_reading);
+    r.run(ScreenEnd::returned, love_reading);
     const Screen& s = r.screen();
 
     const std::vector<std::string> frame = {
@@ -240,7 +235,7 @@ TEST(Reading, FirstProphecyOfEachTable) {
         r.state.step_delay = 3;
         r.dev.force_random(after_calculation({c.row, 0}));
         r.dev.key(keys::esc);
-        r.run(c.reading);
+        r.run(ScreenEnd::returned, c.reading);
         EXPECT_EQ(r.bar(), padded(c.prophecy));
         EXPECT_EQ(r.dev.later_bounds(), (std::vector<unsigned>{c.rows, 21}));
     }
@@ -279,7 +274,7 @@ TEST(Reading, HiddenProphecy) {
         // A random first prophecy is row 3; the stream's one entry is row 3
         // after a hidden prophecy, row 5 after a random one.
         r.dev.force_random(after_calculation({3, 5}));
-        enter_details(r.con, r.state);
+        run_screen(ScreenEnd::returned, [&] { enter_details(r.con, r.state); });
         if (r.state.cancelled) {
             EXPECT_FALSE(c.first.has_value());
             EXPECT_TRUE(r.state.at_pressed);
@@ -288,7 +283,7 @@ TEST(Reading, HiddenProphecy) {
             continue;
         }
         ASSERT_TRUE(c.first.has_value());
-        r.run(love_reading);
+        r.run(ScreenEnd::returned, love_reading);
         EXPECT_EQ(r.bar(), padded(*c.first));
         const bool was_hidden = c.first->ends_with(hidden);
         // The hidden prophecy takes no draw; the stream draws from the table.
@@ -304,7 +299,7 @@ TEST(Reading, HiddenProphecy) {
 TEST(Reading, LoveStreamNeverDrawsRowsBeyond20) {
     Reading r;
     r.dev.key(keys::esc, 40 * 50);  // forty entries
-    r.run(love_reading);
+    r.run(ScreenEnd::returned, love_reading);
     std::vector<unsigned> expected{31};
     expected.insert(expected.end(), 40, 21);
     EXPECT_EQ(r.dev.later_bounds(), expected);
@@ -337,7 +332,7 @@ TEST(Reading, StreamKeys) {
         Reading r;
         for (const Timed& t : c.keys)
             r.dev.key(t.key, t.at_ms);
-        r.run(school_reading);
+        r.run(ScreenEnd::returned, school_reading);
         EXPECT_EQ(r.stream_entries(), c.entries);
         EXPECT_EQ(r.dev.clock_ms(), c.entries * 50);
         EXPECT_EQ(r.dev.keys_left(), 0u);
@@ -364,7 +359,7 @@ TEST(Reading, StreamPause) {
         // Four panel growths of 62 and 60 frames, then five stream entries.
         const std::uint64_t panels = 2u * (62u + 60u) * c.step_delay;
         r.dev.key(keys::esc, panels + 5 * c.pause);
-        r.run(c.reading);
+        r.run(ScreenEnd::returned, c.reading);
         EXPECT_EQ(r.stream_entries(), 5u);
         EXPECT_EQ(r.dev.clock_ms(), panels + 5 * c.pause);
     }
@@ -389,7 +384,7 @@ TEST(Reading, BarKeepsTheLastPartOfALongProphecy) {
         r.state.name = Text(c.name_entry);
         r.dev.force_random(after_calculation({3, 0}));
         r.dev.key(keys::esc);
-        r.run(love_reading);
+        r.run(ScreenEnd::returned, love_reading);
         EXPECT_EQ(r.bar(), padded(c.visible));
         EXPECT_EQ(bg_map(r.screen(), 10, 12, 70), repeat('2', 59));
     }
@@ -413,7 +408,7 @@ TEST(Reading, ProphecyIsCutAt255Characters) {
     r.state.number = state.number;
     r.dev.force_random(after_calculation({17, 0}));
     r.dev.key(keys::esc);
-    r.run(love_reading);
+    r.run(ScreenEnd::returned, love_reading);
     EXPECT_EQ(r.bar(), padded("7890123456789012345"));
 }
 

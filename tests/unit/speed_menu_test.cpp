@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "state/program_state.h"
+#include "screen_end.h"
 #include "screen_text.h"
 #include "screens/main_menu.h"
 #include "screens/speed_menu.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -28,14 +29,16 @@ struct Fixture {
         con.clear_window();
         con.set_text_colour(text_colour);
     }
+    void run(ExpectedEnd end) {
+        run_screen(end, [&] { choose_speed(con, state); });
+    }
 };
 
 }  // namespace
 
 TEST(SpeedMenu, DrawsTitleHintAndItemsOverTheScreen) {
     Fixture f;
-    f.dev.key(keys::enter);
-    choose_speed(f.con, f.state);
+    f.run(ScreenEnd::waiting);
 
     const Screen& s = f.con.screen();
     EXPECT_EQ(screen_rows(s, 13, 14, 66, 21),
@@ -75,7 +78,7 @@ TEST(SpeedMenu, TitleAndHintTakeTheCurrentTextColour) {
         SCOPED_TRACE(c.name);
         Fixture f(c.text_colour);
         f.dev.key(keys::enter);
-        choose_speed(f.con, f.state);
+        f.run(ScreenEnd::returned);
         const Screen& s = f.con.screen();
         EXPECT_EQ(fg_map(s, 14, 21, 54), std::string(34, c.shown));  // the title's letters
         EXPECT_EQ(fg_map(s, 21, 15, 64), std::string(50, c.shown));  // arrows and hint
@@ -112,7 +115,7 @@ TEST(SpeedMenu, KeysChooseTheItemAndItsDelay) {
         Fixture f;
         for (Key k : c.script)
             f.dev.key(k);
-        choose_speed(f.con, f.state);
+        f.run(ScreenEnd::returned);
         EXPECT_EQ(f.state.step_delay, c.step_delay);
         EXPECT_EQ(f.dev.keys_left(), 0u);
         const Screen& s = f.con.screen();
@@ -126,10 +129,10 @@ TEST(SpeedMenu, KeysChooseTheItemAndItsDelay) {
 TEST(SpeedMenu, EveryCallStartsOnTheFirstItem) {
     Fixture f;
     f.dev.keys({keys::down, keys::down, keys::down, keys::enter, keys::enter});
-    choose_speed(f.con, f.state);
+    f.run(ScreenEnd::returned);
     EXPECT_EQ(f.state.step_delay, 10);
     f.con.set_text_colour(15);
-    choose_speed(f.con, f.state);
+    f.run(ScreenEnd::returned);
     EXPECT_EQ(f.state.step_delay, 2);
     EXPECT_EQ(fg_map(f.con.screen(), 14, 21, 54), std::string(34, 'f'));
 }
@@ -139,7 +142,7 @@ TEST(SpeedMenu, ScanCodeLeftPendingOnlyRedraws) {
     Fixture f;
     f.dev.keys({keys::down, keys::enter});
     EXPECT_EQ(f.con.get_key(), 0);
-    choose_speed(f.con, f.state);
+    f.run(ScreenEnd::returned);
     EXPECT_EQ(f.state.step_delay, 2);
 }
 
@@ -147,7 +150,7 @@ TEST(SpeedMenu, RunsWithoutPauses) {
     Fixture f;
     f.state.step_delay = 30;
     f.dev.keys({keys::down, keys::enter});
-    choose_speed(f.con, f.state);
+    f.run(ScreenEnd::returned);
     EXPECT_EQ(f.dev.clock_ms(), 0u);
 }
 
@@ -164,9 +167,9 @@ TEST(SpeedMenu, ChosenDelayPacesTheMainMenu) {
         for (int i = 0; i < c.downs; ++i)
             f.dev.key(keys::down);
         f.dev.keys({keys::enter, keys::enter});
-        choose_speed(f.con, f.state);
+        f.run(ScreenEnd::returned);
         f.dev.reset_clock();
-        main_menu(f.con, f.state);
+        run_screen(ScreenEnd::returned, [&] { main_menu(f.con, f.state); });
         EXPECT_EQ(f.dev.clock_ms(), c.menu_ms);
     }
 }
