@@ -43,7 +43,8 @@ void Console::write_char(std::uint8_t ch) {
 }
 
 void Console::write_text(std::string_view s) {
-    for (char c : s) write_char(static_cast<std::uint8_t>(c));
+    for (char c : s)
+        write_char(static_cast<std::uint8_t>(c));
     device_.wrote(s.size());
 }
 
@@ -90,7 +91,9 @@ std::uint8_t Console::get_key() {
     return k.code;
 }
 
-bool Console::key_waiting() { return pending_scan_.has_value() || device_.key_ready(); }
+bool Console::key_waiting() {
+    return pending_scan_.has_value() || device_.key_ready();
+}
 
 void Console::pause_ms(unsigned ms) {
     if (ms == 0) return;

@@ -1,10 +1,10 @@
 #include <string>
 
 #include "console/console.h"
+#include "core/run_program.h"
 #include "pc/keys.h"
 #include "state/program_state.h"
 #include "state/release.h"
-#include "core/run_program.h"
 
 void show_exit_screen(Console& con, const ProgramState& state) {
     con.restore_mode(state.start_mode);

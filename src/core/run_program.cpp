@@ -1,13 +1,13 @@
 #include "core/run_program.h"
 
 #include "console/console.h"
-#include "state/program_state.h"
 #include "info/pagers.h"
 #include "readings/readings.h"
 #include "screens/details.h"
 #include "screens/intro.h"
 #include "screens/main_menu.h"
 #include "screens/speed_menu.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "console/console.h"
 #include "console/panel.h"
-#include "pc/keys.h"
-#include "state/program_state.h"
 #include "contact.h"
 #include "info/page.h"
+#include "pc/keys.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // so it runs faster or slower with the machine named in the speed menu.
 #include <array>
 
-#include "state/program_state.h"
 #include "readings/reading.h"
 #include "readings/readings.h"
+#include "state/program_state.h"
 
 namespace {
 

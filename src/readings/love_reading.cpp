@@ -3,9 +3,9 @@
 // is the hidden-prophecy value and '@' was pressed in the reading-type menu.
 #include <array>
 
-#include "state/program_state.h"
 #include "readings/reading.h"
 #include "readings/readings.h"
+#include "state/program_state.h"
 
 namespace {
 

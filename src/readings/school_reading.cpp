@@ -1,9 +1,9 @@
 // The school reading: 21 prophecies for the first one and the stream alike.
 #include <array>
 
-#include "state/program_state.h"
 #include "readings/reading.h"
 #include "readings/readings.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "console/console.h"
 #include "console/panel.h"
-#include "pc/keys.h"
-#include "state/program_state.h"
 #include "hint.h"
 #include "menu.h"
+#include "pc/keys.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -14,7 +14,8 @@ void write_item(Console& con, const MenuItem& item, ItemEnd end) {
 }  // namespace
 
 void write_menu_items(Console& con, std::span<const MenuItem> items, ItemEnd end) {
-    for (const MenuItem& item : items) write_item(con, item, end);
+    for (const MenuItem& item : items)
+        write_item(con, item, end);
 }
 
 std::string_view draw_menu_pass(Console& con, std::span<const MenuItem> items, int& selected,

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "pc/screen.h"
-#include "state/program_state.h"
 #include "core/run_program.h"
+#include "pc/screen.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 namespace {
 

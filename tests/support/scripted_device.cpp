@@ -1,7 +1,8 @@
 #include "scripted_device.h"
 
 ScriptedDevice::ScriptedDevice(std::vector<Key> script) {
-    for (Key k : script) key(k);
+    for (Key k : script)
+        key(k);
 }
 
 ScriptedDevice& ScriptedDevice::key(Key k, std::uint64_t at_ms) {
@@ -10,12 +11,14 @@ ScriptedDevice& ScriptedDevice::key(Key k, std::uint64_t at_ms) {
 }
 
 ScriptedDevice& ScriptedDevice::keys(std::initializer_list<Key> ks) {
-    for (Key k : ks) key(k);
+    for (Key k : ks)
+        key(k);
     return *this;
 }
 
 ScriptedDevice& ScriptedDevice::text(std::string_view typed) {
-    for (char c : typed) key(keys::ch(c));
+    for (char c : typed)
+        key(keys::ch(c));
     return *this;
 }
 

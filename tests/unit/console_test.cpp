@@ -26,7 +26,9 @@ struct Cursor {
 std::ostream& operator<<(std::ostream& out, const Cursor& c) {
     return out << "(" << c.x << ", " << c.y << ")";
 }
-Cursor cursor_of(const Screen& s) { return {s.cursor_x(), s.cursor_y()}; }
+Cursor cursor_of(const Screen& s) {
+    return {s.cursor_x(), s.cursor_y()};
+}
 
 }  // namespace
 
@@ -40,24 +42,60 @@ TEST(ConsoleWrite, WrapScrollAndControlCodes) {
     };
     const std::vector<Case> cases = {
         {"plain text stays on its row", 3, 2, 7, 4, "abc", {"abc  ", "     ", "     "}, {6, 2}},
-        {"filling the last column moves to the next row at once", 3, 2, 7, 4, "abcde",
-         {"abcde", "     ", "     "}, {3, 3}},
-        {"text runs on into the next row", 3, 2, 7, 4, "abcdefg", {"abcde", "fg   ", "     "},
+        {"filling the last column moves to the next row at once",
+         3,
+         2,
+         7,
+         4,
+         "abcde",
+         {"abcde", "     ", "     "},
+         {3, 3}},
+        {"text runs on into the next row",
+         3,
+         2,
+         7,
+         4,
+         "abcdefg",
+         {"abcde", "fg   ", "     "},
          {5, 3}},
         {"filling the last row scrolls at once", 3, 2, 5, 3, "abcdef", {"def", "   "}, {3, 3}},
         {"a one-row window blanks itself when it fills", 1, 1, 4, 1, "abcd", {"    "}, {1, 1}},
-        {"a one-row window keeps the remainder of a longer text", 1, 1, 4, 1, "abcdef",
-         {"ef  "}, {3, 1}},
+        {"a one-row window keeps the remainder of a longer text",
+         1,
+         1,
+         4,
+         1,
+         "abcdef",
+         {"ef  "},
+         {3, 1}},
         {"line feed keeps the column", 1, 1, 4, 3, "ab\ncd", {"ab  ", "  cd", "    "}, {1, 3}},
-        {"carriage return goes to the window's first column", 2, 1, 5, 2, "abc\rX",
-         {"Xbc ", "    "}, {3, 1}},
+        {"carriage return goes to the window's first column",
+         2,
+         1,
+         5,
+         2,
+         "abc\rX",
+         {"Xbc ", "    "},
+         {3, 1}},
         {"backspace moves back one column", 1, 1, 4, 2, "abc\bX", {"abX ", "    "}, {4, 1}},
         {"backspace stops at the left edge", 3, 1, 6, 2, "\b\bX", {"X   ", "    "}, {4, 1}},
-        {"line feed from the last row scrolls", 1, 1, 3, 2, "ab\r\ncd\r\nef", {"cd ", "ef "},
+        {"line feed from the last row scrolls",
+         1,
+         1,
+         3,
+         2,
+         "ab\r\ncd\r\nef",
+         {"cd ", "ef "},
          {3, 2}},
         {"the bell shows nothing", 1, 1, 4, 1, "a\ab", {"ab  "}, {3, 1}},
-        {"arrows and other low codes are glyphs", 1, 1, 6, 1, "\x19\x18\x01\x1b",
-         {"↓↑☺←  "}, {5, 1}},
+        {"arrows and other low codes are glyphs",
+         1,
+         1,
+         6,
+         1,
+         "\x19\x18\x01\x1b",
+         {"↓↑☺←  "},
+         {5, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,9 +258,13 @@ TEST(ConsoleReadLine, Editing) {
         {"backspace deletes one", {ch('a'), ch('b'), backspace, ch('c')}, "ac", "ac        "},
         {"backspace on nothing does nothing", {backspace, ch('x')}, "x", "x         "},
         {"esc clears the entry", {ch('a'), ch('b'), esc, ch('c')}, "c", "c         "},
-        {"keys without a character are ignored", {ch('a'), up, f6, alt_r, ch('b')}, "ab",
+        {"keys without a character are ignored",
+         {ch('a'), up, f6, alt_r, ch('b')},
+         "ab",
          "ab        "},
-        {"control codes are ignored", {ch('a'), Key{9, 0}, Key{3, 0}, Key{19, 0}, ch('b')}, "ab",
+        {"control codes are ignored",
+         {ch('a'), Key{9, 0}, Key{3, 0}, Key{19, 0}, ch('b')},
+         "ab",
          "ab        "},
         {"code page 437 letters are kept", {Key{130, 0}, Key{129, 0}}, "\x82\x81", "éü        "},
     };
@@ -230,7 +272,8 @@ TEST(ConsoleReadLine, Editing) {
         SCOPED_TRACE(c.name);
         Fixture f;
         f.con.set_window(1, 1, 10, 2);
-        for (Key k : c.typed) f.dev.key(k);
+        for (Key k : c.typed)
+            f.dev.key(k);
         f.dev.key(enter);
         EXPECT_EQ(f.con.read_line(), c.entry);
         EXPECT_EQ(row_text(f.screen(), 1, 1, 10), c.shown);

@@ -362,8 +362,12 @@ TEST(KeyDecoder, TerminalsOwnSequencesComeFirst) {
     // Alt+D; a made-up F5 shows a sequence the common forms do not know.
     settings.terminal_keys = terminfo_keys([](const char* name) -> std::string {
         const std::string n = name;
-        if (n == "kcuu1") return "\x1b" "A";
-        if (n == "kcub1") return "\x1b" "D";
+        if (n == "kcuu1")
+            return "\x1b"
+                   "A";
+        if (n == "kcub1")
+            return "\x1b"
+                   "D";
         if (n == "kf5") return "\x1b[[5z";
         if (n == "kbs") return "\b";
         return "";
@@ -375,9 +379,16 @@ TEST(KeyDecoder, TerminalsOwnSequencesComeFirst) {
         std::vector<Key> keys;
     };
     const std::vector<Step> steps = {
-        {"\x1b" "A", {scan(72)}},
-        {"\x1b" "D" "x", {scan(75), code('x')}},
-        {"\x1b" "B", {scan(48)}},  // not the terminal's: still Alt+B
+        {"\x1b"
+         "A",
+         {scan(72)}},
+        {"\x1b"
+         "D"
+         "x",
+         {scan(75), code('x')}},
+        {"\x1b"
+         "B",
+         {scan(48)}},  // not the terminal's: still Alt+B
         {"\x1b[[5z", {scan(63)}},
         {"\x1b[A", {scan(72)}},  // the common forms still work
     };

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "state/program_state.h"
 #include "core/run_program.h"
 #include "screen_svg.h"
 #include "screen_text.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 namespace {
 

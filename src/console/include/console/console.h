@@ -19,7 +19,7 @@
 enum class ConsoleMode { colour, mono };
 
 class Console {
-public:
+  public:
     // Longest entry read_line accepts; further characters are ignored.
     static constexpr std::size_t line_limit = 126;
 
@@ -59,7 +59,7 @@ public:
     void seed_random() { random_.seed(); }
     unsigned random_below(unsigned n) { return n == 0 ? 0 : random_.below(n); }
 
-private:
+  private:
     void write_char(std::uint8_t ch);
 
     Device& device_;

@@ -27,7 +27,7 @@ struct ProgramExit {
 };
 
 class Device {
-public:
+  public:
     virtual ~Device() = default;
 
     // The screen this device shows from now on.

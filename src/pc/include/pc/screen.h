@@ -43,7 +43,7 @@ struct Window {
 };
 
 class Screen {
-public:
+  public:
     static constexpr int columns = 80;
     static constexpr int rows = 25;
 
@@ -80,7 +80,7 @@ public:
     // Carriage return and line feed.
     void line_end();
 
-private:
+  private:
     static int index(int x, int y) { return (y - 1) * columns + (x - 1); }
     void line_feed();
     void scroll_window();

@@ -9,7 +9,7 @@
 #include <string_view>
 
 class Text {
-public:
+  public:
     static constexpr std::size_t max_length = 255;
 
     Text() = default;
@@ -36,6 +36,6 @@ public:
     friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
     friend std::ostream& operator<<(std::ostream& out, const Text& t) { return out << t.bytes_; }
 
-private:
+  private:
     std::string bytes_;
 };
