@@ -1,0 +1,28 @@
+# The program in real X terminal emulators (xterm, rxvt-unicode, st) on a
+# virtual X server, each in a dark and a light profile: one ctest test each,
+# labelled `emulators`. emulator_test.py runs and checks them against the
+# screens sudbinka_expected_screens draws on the scripted test device; the
+# screenshots of failed checks land in build/emulators/EMULATOR-PROFILE/.
+
+add_executable(sudbinka_expected_screens ${CMAKE_CURRENT_LIST_DIR}/expected_screens.cpp)
+target_link_libraries(sudbinka_expected_screens PRIVATE sudbinka_test_support)
+
+# Debian's own interpreter, since the X library comes as its package
+# python3-xlib; the first python3 on the PATH may be another one.
+set(emulator_python /usr/bin/python3)
+set(emulator_python_check
+    "test -x ${emulator_python} && exec ${emulator_python} \"$@\" || echo 'FAIL: ${emulator_python} is missing, install it with: apt-get install -y python3 python3-xlib' && exit 1")
+
+foreach(emulator xterm urxvt st)
+  foreach(profile dark light)
+    set(name emulators.${emulator}.${profile})
+    add_test(NAME ${name}
+      COMMAND sh -c ${emulator_python_check} sh
+        ${CMAKE_CURRENT_LIST_DIR}/emulator_test.py
+        --emulator ${emulator} --profile ${profile}
+        --program $<TARGET_FILE:sudbinka>
+        --expected-screens $<TARGET_FILE:sudbinka_expected_screens>
+        --output ${CMAKE_BINARY_DIR}/emulators/${emulator}-${profile})
+    set_tests_properties(${name} PROPERTIES LABELS emulators TIMEOUT 300)
+  endforeach()
+endforeach()
