@@ -17,10 +17,10 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "core/program_state.h"
 #include "core/run_program.h"
 #include "screen_text.h"
 #include "scripted_device.h"
+#include "state/program_state.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     for (const Scene& scene : scenes) {
         ScriptedDevice dev;
         scene.script(dev);
-        Console con(dev);
+        Console con(dev, dev.random);
         ProgramState state;
         run_program(con, state);
         write_screen(out, scene.name, con.screen());
