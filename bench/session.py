@@ -76,6 +76,7 @@ class Program:
         env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
         env.pop("SUDBINKA_PRESENT_LOG", None)
         env.pop("NO_COLOR", None)
+        env.pop("COLORTERM", None)
         env.pop("ESCDELAY", None)
         if log_path:
             env["SUDBINKA_PRESENT_LOG"] = log_path

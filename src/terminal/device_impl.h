@@ -1,9 +1,12 @@
 // The terminal device's inside, shared by its files, one job each:
 // session.cpp takes the terminal over and gives it back (set-up, tear-down,
 // stop and continue, window size); output.cpp draws the model (the shadow,
-// colour pairs, blinking, the size notice, the rows left after exit);
-// input.cpp reads keys and waits (the key decoder, pauses, output speed).
-// Signals, the start-up check and the present log have files of their own.
+// blinking, the size notice, the rows left after exit), writing each present
+// itself through screen_writer.cpp (the bytes of a present at the least
+// cost) with the terminal's own strings from terminal_strings.cpp; input.cpp
+// reads keys and waits (the key decoder, pauses, output speed). Signals, the
+// start-up check and the present log have files of their own. Curses keeps
+// the terminal's set-up and restoration and the size notice.
 #pragma once
 
 #include <termios.h>
@@ -11,7 +14,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +23,14 @@
 #include "pc/pacing.h"
 #include "pc/screen.h"
 #include "present_log.h"
-#include "terminal/signals.h"
+#include "screen_writer.h"
+#include "terminal/blink.h"
 #include "terminal/glyphs.h"
 #include "terminal/key_decoder.h"
 #include "terminal/palette.h"
+#include "terminal/signals.h"
 #include "terminal/terminal_device.h"
+#include "terminal_strings.h"
 
 namespace terminal {
 
@@ -33,10 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int model_columns = Screen::columns;
 constexpr int model_rows = Screen::rows;
-// Blinking cells the device blinks itself are shown and hidden this long
-// each, about the PC's rate.
-constexpr auto blink_half_period = std::chrono::milliseconds(250);
-
 // xterm's meta-sends-escape mode: Alt+R arrives as ESC r, not as 'ò'.
 constexpr std::string_view meta_escape_on = "\x1b[?1036h";
 constexpr std::string_view meta_escape_off = "\x1b[?1036l";
@@ -57,32 +58,6 @@ inline Clock::time_point from_micros(std::uint64_t us) {
 // How the terminal decodes its keys, from its terminfo entry, the locale and
 // ESCDELAY.
 KeyDecoder::Settings decoder_settings(bool utf8);
-
-// What one model cell looks like on the terminal; a present sends a cell only
-// when this differs from what it sent last time.
-struct Drawn {
-    Glyph glyph;
-    CellStyle style;
-
-    bool operator==(const Drawn&) const = default;
-};
-
-// Colour pairs handed out as cells need them, within the terminal's limit.
-class PairTable {
-  public:
-    void set_limit(int pairs) { limit_ = pairs; }
-    void clear() {
-        pairs_.clear();
-        next_ = 1;
-    }
-    // Nothing when the table is full.
-    std::optional<int> pair_for(int fg, int bg);
-
-  private:
-    std::map<std::pair<int, int>, int> pairs_;
-    int next_ = 1;
-    int limit_ = 0;
-};
 
 }  // namespace terminal
 
@@ -121,14 +96,14 @@ class TerminalDevice::Impl {
     void pause_until(Clock::time_point deadline);
     void read_input();
     // output.cpp
-    void draw(bool retried = false);
+    void draw();
     void draw_notice();
-    terminal::Drawn render(const Cell& c, bool blink_on) const;
-    bool put(int y, int x, const terminal::Drawn& d);
-    bool blink_on(Clock::time_point t) const;
+    // Leaves the terminal as curses last left it (plain, the cursor where
+    // curses put it) before curses writes to it again.
+    void hand_to_curses();
+    Drawn render(const Cell& c, bool shown) const;
     bool blink_due() const;
-    std::string sgr(const CellStyle& s) const;
-    std::string final_rows() const;
+    std::string final_rows();
 
     TerminalOptions options_;
     const Screen* screen_ = nullptr;
@@ -140,9 +115,12 @@ class TerminalDevice::Impl {
     bool utf8_ = true;
     ColourDepth depth_ = ColourDepth::mono;
     bool own_colours_ = false;
-    bool blink_attribute_ = false;
+    BlinkRules blink_rules_;
     bool alternate_screen_ = false;
-    terminal::PairTable pairs_;
+    // What each code page 437 byte shows as in this locale.
+    std::array<Glyph, 256> glyphs_{};
+    TerminalStrings strings_;
+    ScreenWriter writer_{strings_};
 
     bool too_small_ = false;
     // The model's cells as the last present saw them, and what was sent for
@@ -150,13 +128,18 @@ class TerminalDevice::Impl {
     // first only lets a present skip rows the model did not touch, and
     // blinking cells whose phase did not turn, without rendering them.
     std::array<Cell, terminal::model_columns * terminal::model_rows> presented_{};
-    std::array<terminal::Drawn, terminal::model_columns * terminal::model_rows> shadow_{};
+    std::array<Drawn, terminal::model_columns * terminal::model_rows> shadow_{};
     bool shadow_valid_ = false;
     std::uint64_t drawn_revision_ = 0;
     int drawn_cursor_x_ = 0;
     int drawn_cursor_y_ = 0;
-    bool drawn_blink_on_ = true;
+    bool drawn_shown_ = true;
+    // Cells on screen whose look turns with the blink phase.
     int blinking_cells_ = 0;
+    // Waiting for a key, for as long as the user likes. Presents then leave
+    // the terminal's colours plain: a window-size change fills the new cells
+    // in the current colours on some terminals, the normal screen's too.
+    bool idle_ = false;
 
     KeyDecoder decoder_;
     OutputPacer pacer_;

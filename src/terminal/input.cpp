@@ -111,10 +111,7 @@ void TerminalDevice::Impl::wait(std::optional<Clock::time_point> until, Done don
         };
         if (const auto due = decoder_.deadline(); due && decoder_.queued() < key_backlog)
             sooner(from_millis(*due));
-        if (!blink_attribute_ && blinking_cells_ > 0 && !too_small_) {
-            const auto period = std::chrono::duration_cast<Clock::duration>(blink_half_period);
-            sooner(now - now.time_since_epoch() % period + period);
-        }
+        if (blinking_cells_ > 0 && !too_small_) sooner(from_millis(next_blink_turn(millis(now))));
         wait_once(wake ? std::optional(*wake - now) : std::nullopt);
     }
 }
@@ -133,6 +130,11 @@ void TerminalDevice::Impl::wrote(std::size_t characters) {
 }
 
 Key TerminalDevice::Impl::read_key() {
+    struct Idle {
+        bool& flag;
+        explicit Idle(bool& f) : flag(f) { flag = true; }
+        ~Idle() { flag = false; }
+    } idle(idle_);
     present();
     wait(std::nullopt, [this] { return !too_small_ && decoder_.has_key(); });
     pause_clock_.forget();

@@ -1,8 +1,13 @@
-// The terminal device's drawing: each present renders only the model cells
-// that changed since the last one, hands curses the cells whose look on the
-// terminal changed, and curses sends the difference in one write. Cells
-// that blink are blinked by the device where the terminal cannot. At a
-// normal end the screen's rows are left on the terminal's normal screen.
+// The terminal device's drawing. Each present renders only the model cells
+// that changed since the last one and writes the cells whose look on the
+// terminal changed itself, from its shadow of what the terminal shows, in
+// one write (screen_writer.h). Curses' own screen update would plan the
+// cursor over the whole screen and format every string anew, several times
+// what the rest of a present costs, for a change the device already knows
+// cell by cell. Curses still draws the size notice, and before it does the
+// terminal is handed back to it as it left it. Blinking cells are blinked
+// by the device (terminal/blink.h). At a normal end the screen's rows are
+// left on the terminal's normal screen.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -13,14 +18,15 @@
 
 using namespace terminal;
 
-std::optional<int> PairTable::pair_for(int fg, int bg) {
-    if (fg == -1 && bg == -1) return 0;
-    const auto key = std::pair(fg, bg);
-    if (const auto it = pairs_.find(key); it != pairs_.end()) return it->second;
-    if (next_ >= limit_) return std::nullopt;
-    init_extended_pair(next_, fg, bg);
-    pairs_.emplace(key, next_);
-    return next_++;
+void TerminalDevice::Impl::hand_to_curses() {
+    writer_.begin();
+    writer_.plain();
+    // Curses moves on from where it believes it left the cursor.
+    const int y = getcury(curscr);
+    const int x = getcurx(curscr);
+    if (y >= 0 && x >= 0 && y < LINES && x < COLS) writer_.text(strings_.address(y, x));
+    write_all(writer_.bytes());
+    writer_.forget();
 }
 
 void TerminalDevice::Impl::draw_notice() {
@@ -29,6 +35,7 @@ void TerminalDevice::Impl::draw_notice() {
         "Sudbinka treba barem " + std::to_string(model_columns) + "x" + std::to_string(model_rows) +
             ".",
     };
+    hand_to_curses();
     werase(stdscr);
     const int top = std::max(0, (LINES - 2) / 2);
     for (int i = 0; i < 2 && top + i < LINES; ++i) {
@@ -40,164 +47,133 @@ void TerminalDevice::Impl::draw_notice() {
     doupdate();
 }
 
-bool TerminalDevice::Impl::blink_on(Clock::time_point t) const {
-    return (millis(t) / blink_half_period.count()) % 2 == 0;
-}
-
-// True when cells the device blinks itself are on screen and their phase
-// has turned since they were drawn.
+// True when cells the device blinks are on screen and their phase has
+// turned since they were drawn.
 bool TerminalDevice::Impl::blink_due() const {
-    return !blink_attribute_ && blinking_cells_ > 0 && blink_on(Clock::now()) != drawn_blink_on_;
+    return blinking_cells_ > 0 && blink_shown(millis(Clock::now())) != drawn_shown_;
 }
 
-Drawn TerminalDevice::Impl::render(const Cell& c, bool blink_on) const {
-    Drawn d{terminal_glyph(c.ch, utf8_), cell_style(c.attr, depth_, own_colours_)};
-    if (d.style.blink && !blink_attribute_) {
-        // The terminal cannot blink: the device hides the glyph itself half
-        // of the time, as the PC does.
-        d.style.blink = false;
-        if (!blink_on) d.glyph = Glyph{};
-    }
+Drawn TerminalDevice::Impl::render(const Cell& c, bool shown) const {
+    Drawn d{glyphs_[c.ch], cell_style(c.attr, depth_, own_colours_)};
+    d.style.blink = running_blink(c.attr, blink_rules_, shown).blink_attribute;
+    if (!running_blink(c.attr, blink_rules_, shown).glyph_shown) d.glyph = Glyph{};
     return d;
 }
 
-bool TerminalDevice::Impl::put(int y, int x, const Drawn& d) {
-    attr_t attrs = A_NORMAL;
-    if (d.style.bold) attrs |= A_BOLD;
-    if (d.style.blink) attrs |= A_BLINK;
-    if (d.style.reverse) attrs |= A_REVERSE;
-    wchar_t text[2] = {static_cast<wchar_t>(d.glyph.ch), L'\0'};
-    if (d.glyph.line_drawing) {
-        const chtype c = NCURSES_ACS(static_cast<unsigned char>(d.glyph.ch));
-        text[0] = static_cast<wchar_t>(c & A_CHARTEXT);
-        attrs |= c & A_ALTCHARSET;
-    }
-    // Without a pair left the cell still shows its glyph, in the default
-    // colours, and the caller hands the pairs out afresh.
-    int pair = 0;
-    bool coloured = true;
-    if (depth_ != ColourDepth::mono) {
-        const auto p = pairs_.pair_for(d.style.fg, d.style.bg);
-        coloured = p.has_value();
-        pair = p.value_or(0);
-    }
-    cchar_t cell{};
-    setcchar(&cell, text, attrs, 0, &pair);
-    mvwadd_wchnstr(stdscr, y, x, &cell, 1);
-    return coloured;
-}
-
-void TerminalDevice::Impl::draw(bool retried) {
+void TerminalDevice::Impl::draw() {
     if (screen_ == nullptr || too_small_) return;
     const Clock::time_point now = Clock::now();
-    const bool on = blink_on(now);
-    const bool unchanged = shadow_valid_ && screen_->revision() == drawn_revision_ &&
-                           screen_->cursor_x() == drawn_cursor_x_ &&
-                           screen_->cursor_y() == drawn_cursor_y_ &&
-                           (blink_attribute_ || blinking_cells_ == 0 || on == drawn_blink_on_);
+    const bool shown = blink_shown(millis(now));
+    // Cells the device blinks look different when the phase has turned even
+    // if the model did not change.
+    const bool phase_turned = blinking_cells_ > 0 && shown != drawn_shown_;
+    const bool unchanged =
+        shadow_valid_ && !phase_turned && screen_->revision() == drawn_revision_ &&
+        screen_->cursor_x() == drawn_cursor_x_ && screen_->cursor_y() == drawn_cursor_y_;
     if (unchanged) {
         pacer_.shown(micros(now));
         return;
     }
 
+    const std::uint64_t written_before = present_log_.on() ? present_log_.bytes_written() : 0;
+    const bool anew = !shadow_valid_;
+    writer_.begin();
+    if (anew) {
+        // Blank in the terminal's own colours: only the cells that are not
+        // need sending.
+        writer_.clear_screen();
+        shadow_.fill(Drawn{});
+    }
     const int left = (COLS - model_columns) / 2;
     const int top = (LINES - model_rows) / 2;
     int changed = 0;
-    bool pairs_ran_out = false;
-    // Cells the device blinks itself look different when the blink phase
-    // has turned even if the model did not change.
-    const bool phase_turned = !blink_attribute_ && on != drawn_blink_on_;
+    std::array<Drawn, model_columns> now_row;
+    std::array<bool, model_columns> differs;
     for (int y = 1; y <= model_rows; ++y) {
         const auto row = screen_->row(y);
-        const auto seen_row = std::span(presented_).subspan((y - 1) * model_columns, model_columns);
-        if (shadow_valid_ && !phase_turned && std::equal(row.begin(), row.end(), seen_row.begin()))
+        Cell* seen_row = &presented_[(y - 1) * model_columns];
+        if (!anew && !phase_turned &&
+            std::memcmp(row.data(), seen_row, model_columns * sizeof(Cell)) == 0) {
             continue;
-        for (int x = 1; x <= model_columns; ++x) {
-            const Cell& c = row[x - 1];
-            Cell& seen = seen_row[x - 1];
-            if (shadow_valid_ && seen == c && !(phase_turned && c.attr.blink)) continue;
-            blinking_cells_ += int{c.attr.blink} - int{seen.attr.blink};
-            seen = c;
-            const Drawn d = render(c, on);
-            Drawn& last = shadow_[(y - 1) * model_columns + (x - 1)];
-            if (shadow_valid_ && last == d) continue;
-            if (!put(top + y - 1, left + x - 1, d)) pairs_ran_out = true;
-            last = d;
-            ++changed;
         }
+        const ScreenWriter::Row shadow_row(&shadow_[(y - 1) * model_columns], model_columns);
+        bool any = false;
+        for (int i = 0; i < model_columns; ++i) {
+            const Cell& c = row[i];
+            Cell& seen = seen_row[i];
+            differs[i] = false;
+            if (!anew && seen == c && !(phase_turned && c.attr.blink)) continue;
+            blinking_cells_ +=
+                int{turns_with_phase(c, blink_rules_)} - int{turns_with_phase(seen, blink_rules_)};
+            seen = c;
+            now_row[i] = render(c, shown);
+            differs[i] = now_row[i] != shadow_row[i];
+            any = any || differs[i];
+        }
+        if (any) changed += writer_.row(top + y - 1, left, now_row, differs, shadow_row);
     }
     shadow_valid_ = true;
-    if (pairs_ran_out && !retried) {
-        // More colour combinations than the terminal has pairs over time:
-        // hand them out afresh for what the screen shows now.
-        pairs_.clear();
-        shadow_valid_ = false;
-        clearok(curscr, TRUE);
-        draw(true);
-        return;
+    const int cursor_y = screen_->cursor_y();
+    writer_.place_cursor(
+        top + cursor_y - 1, left + screen_->cursor_x() - 1,
+        ScreenWriter::ConstRow(&shadow_[(cursor_y - 1) * model_columns], model_columns), left);
+    if (idle_) {
+        writer_.plain();
+    } else {
+        writer_.end_present();
     }
-    wmove(stdscr, top + screen_->cursor_y() - 1, left + screen_->cursor_x() - 1);
-    wnoutrefresh(stdscr);
-    const std::uint64_t written_before = present_log_.on() ? present_log_.bytes_written() : 0;
-    doupdate();
-    if (present_log_.on()) {
+    write_all(writer_.bytes());
+    if (present_log_.on() && !writer_.bytes().empty()) {
         present_log_.record(Clock::now(), present_log_.bytes_written() - written_before, changed);
     }
 
     drawn_revision_ = screen_->revision();
     drawn_cursor_x_ = screen_->cursor_x();
-    drawn_cursor_y_ = screen_->cursor_y();
-    drawn_blink_on_ = on;
+    drawn_cursor_y_ = cursor_y;
+    drawn_shown_ = shown;
     pacer_.shown(micros(Clock::now()));
 }
 
-std::string TerminalDevice::Impl::sgr(const CellStyle& s) const {
-    std::string out = capability("sgr0");
-    if (s.fg >= 0) out += with_parameter(capability("setaf"), s.fg);
-    if (s.bg >= 0) out += with_parameter(capability("setab"), s.bg);
-    if (s.bold) out += capability("bold");
-    if (s.blink) out += capability("blink");
-    if (s.reverse) out += capability("rev");
-    return out;
-}
-
 // The rows above the model's cursor as text with their colours, for the
-// terminal's normal screen once the program has left its own.
-std::string TerminalDevice::Impl::final_rows() const {
-    std::string out;
-    const auto style_of = [this](const Cell& c) {
-        CellStyle s = cell_style(c.attr, depth_, own_colours_);
-        if (!blink_attribute_) s.blink = false;
-        return s;
-    };
+// terminal's normal screen once the program has left its own. Nothing blinks
+// them any more: blinking text is shown, with the terminal's blink attribute
+// where it has one.
+std::string TerminalDevice::Impl::final_rows() {
+    writer_.forget();
+    writer_.begin();
     for (int y = 1; y < screen_->cursor_y(); ++y) {
         const auto row = screen_->row(y);
+        const auto style_of = [this](const Cell& c) {
+            CellStyle s = cell_style(c.attr, depth_, own_colours_);
+            s.blink = final_blink(c.attr, blink_rules_).blink_attribute;
+            return s;
+        };
         // Blanks in the terminal's own background at the end of a row show
         // nothing, so they are left out.
         int end = model_columns;
         for (; end > 0; --end) {
             const Cell& c = row[end - 1];
             const CellStyle s = style_of(c);
-            const bool blank = c.ch == ' ' || c.ch == 0 || c.ch == 255;
-            if (!blank || s.bg != -1 || s.reverse) break;
+            if (!blank_code(c.ch) || s.bg != -1 || s.reverse) break;
         }
-        CellStyle current;
         for (int x = 1; x <= end; ++x) {
             const Cell& c = row[x - 1];
-            const CellStyle s = style_of(c);
-            if (s != current) {
-                out += sgr(s);
-                current = s;
-            }
-            const Glyph g = terminal_glyph(c.ch, utf8_);
+            writer_.set_style(style_of(c));
             if (utf8_) {
-                out += cp437_utf8(c.ch);
+                writer_.text(cp437_utf8(c.ch));
             } else {
-                out += g.line_drawing ? line_drawing_ascii(g.ch) : static_cast<char>(g.ch);
+                const Glyph g = glyphs_[c.ch];
+                const char plain =
+                    g.line_drawing ? line_drawing_ascii(g.ch) : static_cast<char>(g.ch);
+                writer_.text(std::string_view(&plain, 1));
             }
         }
-        if (current != CellStyle{}) out += capability("sgr0");
-        out += "\r\n";
+        // Plain before the line ends: a new row scrolled in must not take
+        // the last cell's background, nor the rest of this row, erased in
+        // case a window-size change had filled it in other colours.
+        writer_.plain();
+        writer_.text(strings_.erase_line());
+        writer_.text("\r\n");
     }
-    return out;
+    return writer_.bytes();
 }

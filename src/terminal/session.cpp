@@ -76,18 +76,24 @@ void TerminalDevice::Impl::set_up() {
     if (!colour_refused && has_colors()) {
         start_color();
         own_colours_ = use_default_colors() == OK;
-        depth_ = colour_depth(COLORS, false);
-        pairs_.set_limit(COLOR_PAIRS);
+        const bool true_colour =
+            promises_true_colour(std::getenv("COLORTERM")) || entry_colours_are_rgb();
+        depth_ = colour_depth(COLORS, false, true_colour);
     }
-    blink_attribute_ = !capability("blink").empty();
+    blink_rules_ = BlinkRules{options_.blink, !capability("blink").empty()};
     alternate_screen_ = !capability("smcup").empty();
+    for (int code = 0; code < 256; ++code)
+        glyphs_[code] = terminal_glyph(static_cast<std::uint8_t>(code), utf8_);
+    writer_.set_utf8(utf8_);
+    strings_.load(depth_);
 
     signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
                               std::string(meta_escape_off));
-    // Until the screen has once been left and taken back, curses flushes
-    // its output after every cursor move, which sends a present to the
-    // terminal as one write a row. Leaving and taking it back before
-    // anything is drawn makes each present a single write.
+    // Curses sets the terminal up (its own screen, scrolling region and
+    // modes) at its first update. Until the screen has once been left and
+    // taken back, curses flushes its output after every cursor move;
+    // leaving and taking it back before anything is drawn makes each of its
+    // updates a single write.
     endwin();
     doupdate();
 
@@ -108,6 +114,7 @@ int TerminalDevice::Impl::finish(int status) {
 
 void TerminalDevice::Impl::close_terminal(bool keep_final_screen) {
     closed_ = true;
+    hand_to_curses();
     std::string after;
     if (keep_final_screen && screen_ != nullptr) {
         // Without an alternate screen the program's screen is still there.
@@ -116,8 +123,10 @@ void TerminalDevice::Impl::close_terminal(bool keep_final_screen) {
     }
     // Leave the program's screen blank: a terminal whose size changed since
     // the program started (tmux) may otherwise carry some of its rows over
-    // onto the normal screen.
+    // onto the normal screen. Curses has not drawn the program's screen, so
+    // it is told to clear all of it.
     werase(stdscr);
+    clearok(curscr, TRUE);
     wnoutrefresh(stdscr);
     doupdate();
     endwin();
@@ -138,6 +147,7 @@ void TerminalDevice::Impl::serve_events() {
 
 // Gives the terminal back while the process is stopped.
 void TerminalDevice::Impl::suspend() {
+    hand_to_curses();
     endwin();
     write_all(meta_escape_off);
     signals_->stop_now();
@@ -149,6 +159,8 @@ void TerminalDevice::Impl::suspend() {
 // modes and its screen, so both are set up again and the screen drawn anew.
 void TerminalDevice::Impl::resume() {
     reset_prog_mode();
+    // The output modes may have been changed meanwhile.
+    strings_.load(depth_);
     write_all(meta_escape_on);
     apply_size();
 }
@@ -170,6 +182,8 @@ void TerminalDevice::Impl::apply_size() {
     // after the run, the normal screen too. Nothing of curses' output is
     // waiting here, so writing directly keeps the order.
     write_all(with_parameters(capability("csr"), 0, LINES - 1));
+    writer_.forget();
+    strings_.place((LINES - model_rows) / 2, (COLS - model_columns) / 2, LINES, COLS);
     too_small_ = COLS < model_columns || LINES < model_rows;
     werase(stdscr);
     clearok(curscr, TRUE);

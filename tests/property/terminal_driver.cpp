@@ -1,11 +1,12 @@
 // The terminal side of the terminal tests: runs the real terminal device on
 // the terminal it is started in (the test's pseudo-terminal).
 //
-//   sudbinka_terminal_driver draw SEED BATCHES
+//   sudbinka_terminal_driver draw SEED BATCHES [steady]
 //     Draws the drawing script through the device. After each batch it shows
 //     the screen, writes the batch marker and waits for the script's key,
 //     which must arrive as the PC key the script names. At the end it gives
-//     the terminal back as the program does after its credits.
+//     the terminal back as the program does after its credits. With
+//     "steady" the device has blinking turned off.
 //   sudbinka_terminal_driver keys
 //     Writes marker 0 once it holds the terminal, reads keys until F10 and
 //     then shows, with marker 1, one line, "keys N sum S", the
@@ -26,8 +27,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "terminal/terminal_device.h"
 #include "drawing_script.h"
+#include "terminal/terminal_device.h"
 
 namespace {
 
@@ -79,10 +80,11 @@ int count_keys(TerminalDevice& device, Console& con) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    const bool drawing = argc == 4 && std::strcmp(argv[1], "draw") == 0;
+    const bool drawing = (argc == 4 || (argc == 5 && std::strcmp(argv[4], "steady") == 0)) &&
+                         std::strcmp(argv[1], "draw") == 0;
     const bool counting = argc == 2 && std::strcmp(argv[1], "keys") == 0;
     if (!drawing && !counting) {
-        std::fprintf(stderr, "usage: sudbinka_terminal_driver draw SEED BATCHES | keys\n");
+        std::fprintf(stderr, "usage: sudbinka_terminal_driver draw SEED BATCHES [steady] | keys\n");
         return 2;
     }
     if (const auto problem = terminal_problem()) {
@@ -90,7 +92,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        TerminalDevice device;
+        TerminalOptions options;
+        options.blink = argc != 5;
+        TerminalDevice device(options);
         ClockRandom random;
         Console con(device, random);
         con.init_console();

@@ -3,15 +3,20 @@
 // this test feeds everything the device writes into libvterm and, at each
 // batch marker, compares the emulated terminal with the same script drawn on
 // a model of its own. Every cell of the 80x25 screen, centred, must show the
-// model's character in its colours (the xterm colour nearest each PC colour
-// on 256-colour terminals, the ANSI colours in PC order on 16, bright
+// model's character in its colours (the exact VGA colour as 24-bit colour
+// where COLORTERM promises it, the xterm colour nearest each PC colour on
+// 256-colour terminals, the ANSI colours in PC order on 16, bright
 // foregrounds as bold on 8, reverse video for light-grey backgrounds without
 // colours; the terminal's own colours where the model has its start
-// attribute) with the cursor on the model's cursor; the rest of the terminal
-// stays blank. Between batches the test types a key, which must arrive as its
-// PC key, and sometimes resizes the terminal, too small included. After the
-// run the terminal's normal screen must hold the final screen's rows above
-// the cursor, in their colours.
+// attribute, and its own foreground for white and light grey on its own
+// background) with the cursor on the model's cursor; the rest of the
+// terminal stays blank. Blinking cells are blinked by the device, never by
+// the terminal's blink attribute: all of them shown or all hidden, and all
+// shown when blinking is turned off. Between batches the test types a key,
+// which must arrive as its PC key, and sometimes resizes the terminal, too
+// small included. After the run the terminal's normal screen must hold the
+// final screen's rows above the cursor, in their colours, blinking text
+// shown and with the blink attribute where the terminal has one.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -26,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -33,8 +39,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "pc/cp437.h"
 #include "drawing_script.h"
+#include "pc/cp437.h"
 #include "scripted_device.h"
 
 namespace {
@@ -44,13 +50,22 @@ using namespace std::chrono_literals;
 // The most any single step may take before the test gives up on the driver.
 constexpr auto patience = 30s;
 
-// The xterm-256 colour nearest each VGA colour, and the ANSI colour of each
-// PC colour (the PC counts blue as 1 and red as 4, ANSI the other way round).
+// The VGA palette, the xterm-256 colour nearest each VGA colour, and the
+// ANSI colour of each PC colour (the PC counts blue as 1 and red as 4, ANSI
+// the other way round).
+constexpr std::array<int, 16> vga = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
 constexpr std::array<int, 16> xterm_256 = {16,  19, 34, 37, 124, 127, 130, 248,
                                            240, 63, 83, 87, 203, 207, 227, 231};
 constexpr std::array<int, 16> ansi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-enum class Colours { xterm256, ansi16, ansi8, none };
+enum class Colours { rgb, xterm256, ansi16, ansi8, none };
+
+// A colour the terminal was given as 24-bit RGB, told apart from palette
+// numbers.
+constexpr int rgb = 1 << 24;
 
 // How one cell looks on the terminal; -1 is the terminal's own colour.
 struct Look {
@@ -61,19 +76,31 @@ struct Look {
     bool reverse = false;
 };
 
+std::string colour_name(int c) {
+    if (c < rgb) return std::to_string(c);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "#%06X", c - rgb);
+    return hex;
+}
+
 std::string describe(const Look& l) {
-    std::string s = "fg " + std::to_string(l.fg) + " bg " + std::to_string(l.bg);
+    std::string s = "fg " + colour_name(l.fg) + " bg " + colour_name(l.bg);
     if (l.bold) s += " bold";
     if (l.blink) s += " blink";
     if (l.reverse) s += " reverse";
     return s;
 }
 
-// What the model's cell must look like on a terminal with these colours.
-Look expected_look(const Attribute& a, Colours colours, bool terminal_blinks) {
+// What the model's cell must look like on a terminal with these colours;
+// `blink` is whether the terminal's blink attribute is to be on.
+Look expected_look(const Attribute& a, Colours colours, bool blink) {
     Look l;
-    l.blink = a.blink && terminal_blinks;
+    l.blink = a.blink && blink;
     switch (colours) {
+        case Colours::rgb:
+            l.fg = a.own_fg ? -1 : rgb + vga[a.fg];
+            l.bg = a.own_bg ? -1 : rgb + vga[a.bg];
+            break;
         case Colours::xterm256:
             l.fg = a.own_fg ? -1 : xterm_256[a.fg];
             l.bg = a.own_bg ? -1 : xterm_256[a.bg];
@@ -91,6 +118,12 @@ Look expected_look(const Attribute& a, Colours colours, bool terminal_blinks) {
             l.bold = !a.own_fg && a.fg >= 8;
             l.reverse = !a.own_bg && a.bg == 7;
             break;
+    }
+    // White and light grey on the terminal's own background: its own
+    // foreground, white in bold, whatever the theme.
+    if (a.own_bg && !a.own_fg && (a.fg == 7 || a.fg == 15)) {
+        l.fg = -1;
+        l.bold = a.fg == 15;
     }
     return l;
 }
@@ -193,12 +226,12 @@ class Emulator {
         vterm_screen_get_cell(screen_, VTermPos{y, x}, &c);
         return c;
     }
-    // -1 for the terminal's own colour; -2 for a colour given as RGB, which
-    // the device never sends.
+    // -1 for the terminal's own colour, `rgb` plus the colour for one given
+    // as RGB.
     static int colour(const VTermColor& c, bool foreground) {
         if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
         if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-        return -2;
+        return rgb + (c.rgb.red << 16) + (c.rgb.green << 8) + c.rgb.blue;
     }
 
     VTerm* vt_;
@@ -229,7 +262,7 @@ class DriverRun {
         if (pid_ == 0) {
             dup2(errors[1], STDERR_FILENO);
             // Sizes come from the terminal alone, colours from the case.
-            for (const char* name : {"LINES", "COLUMNS", "NO_COLOR", "TERMINFO"})
+            for (const char* name : {"LINES", "COLUMNS", "NO_COLOR", "COLORTERM", "TERMINFO"})
                 unsetenv(name);
             for (const std::string& e : environment)
                 putenv(const_cast<char*>(e.c_str()));
@@ -369,7 +402,8 @@ struct Case {
     const char* name;
     std::vector<std::string> environment;
     Colours colours;
-    bool terminal_blinks;  // false: the device blinks the cells itself
+    bool terminal_blinks;  // the terminal has a blink attribute
+    bool steady;           // blinking turned off
     Size size;
     // Sometimes shrunk (too small included) and grown again.
     bool resizes;
@@ -398,20 +432,21 @@ struct Comparison {
     std::vector<std::string> differences;  // colours, margins, cursor
 };
 
-// The model as the terminal at (left, top) must show it. With `rows_above`
-// only the rows above the model's cursor count (the final screen left on the
-// terminal's normal screen).
+// The model as the terminal at (left, top) must show it while the program
+// runs. With `final_rows` only the rows above the model's cursor count, as
+// left on the terminal's normal screen after the program.
 Comparison compare(const Screen& model, const Emulator& term, const Case& c, int left, int top,
-                   bool rows_above = false) {
+                   bool final_rows = false) {
     Comparison out;
     const auto differ = [&out](std::string what) {
         if (out.differences.size() < 12) out.differences.push_back(std::move(what));
     };
-    const int last_row = rows_above ? model.cursor_y() - 1 : Screen::rows;
+    const int last_row = final_rows ? model.cursor_y() - 1 : Screen::rows;
 
-    // A device that blinks the cells itself shows them all or hides them all.
+    // The device blinks the cells itself: it shows them all or hides them
+    // all, and hides none when blinking is off or the program has ended.
     bool blink_dark = false;
-    if (!c.terminal_blinks) {
+    if (!final_rows && !c.steady) {
         for (int y = 1; y <= last_row; ++y)
             for (int x = 1; x <= Screen::columns; ++x) {
                 const Cell& m = model.cell(x, y);
@@ -419,6 +454,7 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
                     blink_dark = blank(term.ch(left + x - 1, top + y - 1));
             }
     }
+    const bool blink_attribute = final_rows && c.terminal_blinks && !c.steady;
 
     for (int y = 1; y <= last_row; ++y) {
         std::string model_row;
@@ -426,7 +462,7 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
             const Cell& m = model.cell(x, y);
             const char32_t glyph = model_glyph(m, blink_dark);
             model_row += utf8(glyph);
-            const Look want = expected_look(m.attr, c.colours, c.terminal_blinks);
+            const Look want = expected_look(m.attr, c.colours, blink_attribute);
             const Look got = term.look(left + x - 1, top + y - 1);
             const bool visible = !blank(glyph);
             const bool same = want.bg == got.bg && want.reverse == got.reverse &&
@@ -440,7 +476,7 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
         out.model_rows.push_back(model_row);
         out.terminal_rows.push_back(term.row_text(top + y - 1, left, Screen::columns));
     }
-    if (rows_above) {
+    if (final_rows) {
         const auto [cx, cy] = term.cursor();
         if (cx != 0 || cy != last_row) {
             differ("cursor at (" + std::to_string(cx) + ", " + std::to_string(cy) +
@@ -485,7 +521,10 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     environment.insert(environment.end(), c.environment.begin(), c.environment.end());
 
     Emulator term(c.size.columns, c.size.rows);
-    DriverRun run(environment, c.size, {"draw", std::to_string(c.seed), std::to_string(c.batches)});
+    std::vector<std::string> arguments = {"draw", std::to_string(c.seed),
+                                          std::to_string(c.batches)};
+    if (c.steady) arguments.push_back("steady");
+    DriverRun run(environment, c.size, arguments);
 
     // The same script on a model of the test's own.
     ScriptedDevice model_device;
@@ -552,68 +591,113 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     EXPECT_TRUE(left_behind.differences.empty()) << joined(left_behind.differences);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, TerminalProperty,
-    ::testing::Values(
-        // name, environment, colours, terminal blinks, size, resizes,
-        // loses contents, seed, batches
-        Case{"xterm_256_colours",
-             {"TERM=xterm-256color"},
-             Colours::xterm256,
-             true,
-             {80, 25},
-             false,
-             false,
-             1,
-             60},
-        Case{"xterm_256_colours_centred_and_resized",
-             {"TERM=xterm-256color"},
-             Colours::xterm256,
-             true,
-             {101, 31},
-             true,
-             false,
-             2,
-             60},
-        Case{"terminal_lost_its_contents",
-             {"TERM=xterm-256color"},
-             Colours::xterm256,
-             true,
-             {80, 25},
-             false,
-             true,
-             7,
-             30},
-        Case{
-            "xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, {80, 25}, false, false, 3, 40},
-        Case{"rxvt_16_colours",
-             {"TERM=rxvt-unicode"},
-             Colours::ansi16,
-             true,
-             {90, 27},
-             false,
-             false,
-             4,
-             40},
-        Case{"no_colour_asked",
-             {"TERM=xterm-256color", "NO_COLOR=1"},
-             Colours::none,
-             true,
-             {80, 25},
-             false,
-             false,
-             5,
-             40},
-        Case{"monochrome_without_blink",
-             {"TERM=xterm-mono"},
-             Colours::none,
-             false,
-             {80, 25},
-             false,
-             false,
-             6,
-             40}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalProperty,
+                         ::testing::Values(
+                             // name, environment, colours, terminal blinks, steady, size,
+                             // resizes, loses contents, seed, batches
+                             Case{"xterm_256_colours",
+                                  {"TERM=xterm-256color"},
+                                  Colours::xterm256,
+                                  true,
+                                  false,
+                                  {80, 25},
+                                  false,
+                                  false,
+                                  1,
+                                  60},
+                             Case{"xterm_256_colours_centred_and_resized",
+                                  {"TERM=xterm-256color"},
+                                  Colours::xterm256,
+                                  true,
+                                  false,
+                                  {101, 31},
+                                  true,
+                                  false,
+                                  2,
+                                  60},
+                             Case{"terminal_lost_its_contents",
+                                  {"TERM=xterm-256color"},
+                                  Colours::xterm256,
+                                  true,
+                                  false,
+                                  {80, 25},
+                                  false,
+                                  true,
+                                  7,
+                                  30},
+                             Case{"true_colour",
+                                  {"TERM=xterm-256color", "COLORTERM=truecolor"},
+                                  Colours::rgb,
+                                  true,
+                                  false,
+                                  {80, 25},
+                                  false,
+                                  false,
+                                  8,
+                                  60},
+                             Case{"true_colour_24bit_centred_and_resized",
+                                  {"TERM=rxvt-unicode-256color", "COLORTERM=24bit"},
+                                  Colours::rgb,
+                                  true,
+                                  false,
+                                  {95, 30},
+                                  true,
+                                  false,
+                                  9,
+                                  40},
+                             Case{"xterm_8_colours",
+                                  {"TERM=xterm"},
+                                  Colours::ansi8,
+                                  true,
+                                  false,
+                                  {80, 25},
+                                  false,
+                                  false,
+                                  3,
+                                  40},
+                             Case{"rxvt_16_colours",
+                                  {"TERM=rxvt-unicode"},
+                                  Colours::ansi16,
+                                  true,
+                                  false,
+                                  {90, 27},
+                                  false,
+                                  false,
+                                  4,
+                                  40},
+                             Case{"no_colour_asked",
+                                  {"TERM=xterm-256color", "NO_COLOR=1"},
+                                  Colours::none,
+                                  true,
+                                  false,
+                                  {80, 25},
+                                  false,
+                                  false,
+                                  5,
+                                  40},
+                             Case{"monochrome_without_blink",
+                                  {"TERM=xterm-mono"},
+                                  Colours::none,
+                                  false,
+                                  false,
+                                  {80, 25},
+                                  false,
+                                  false,
+                                  6,
+                                  40},
+                             Case{"blinking_turned_off",
+                                  {"TERM=xterm-256color"},
+                                  Colours::xterm256,
+                                  true,
+                                  true,
+                                  {80, 25},
+                                  false,
+                                  false,
+                                  10,
+                                  40}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // What a terminal may send besides keys, and broken or foreign text: each
 // must be dropped whole, leaving the keys around it as they were.

@@ -22,12 +22,18 @@
 #   style_at TEXT                       the colours of TEXT's first letter,
 #                                       as "fg=231 bg=19 bold blink reverse"
 #                                       (numbers as the terminal got them,
+#                                       "#rrggbb" for 24-bit colours,
 #                                       "default" for its own colour)
 #   position_of TEXT                    "x y" of TEXT's first letter, 0-based
 #   program_pid                         the program's process id
 #   pane_tty                            the terminal device of the pane
 #   expect_terminal_restored [any_size] stty -a the same before and after
 #   expect_status N [SECONDS] / expect_style TEXT STYLE
+#   wait_for_style TEXT STYLE [SECONDS] until TEXT shows in STYLE (for text
+#                                       that blinks, and so may be hidden)
+#   expect_blinking TEXT [SECONDS]      TEXT shows, hides and shows again
+#                                       while the screen stays as it is,
+#                                       never in the blink attribute
 #   expect_position TEXT "X Y"
 #   leave_through_credits [SECONDS] [any_size]
 #                                       from the main menu to the exit item:
@@ -138,8 +144,18 @@ style_at() {
                         10[0-7]) bg=$((code - 100 + 8)) ;;
                         39) fg=default ;;
                         49) bg=default ;;
-                        38) fg=${codes[i + 2]} && i=$((i + 2)) ;;
-                        48) bg=${codes[i + 2]} && i=$((i + 2)) ;;
+                        38 | 48)
+                            local colour
+                            if [[ "${codes[i + 1]:-}" == 2 ]]; then
+                                printf -v colour '#%02x%02x%02x' "${codes[i + 2]}" \
+                                    "${codes[i + 3]}" "${codes[i + 4]}"
+                                i=$((i + 4))
+                            else
+                                colour=${codes[i + 2]}
+                                i=$((i + 2))
+                            fi
+                            if ((code == 38)); then fg=$colour; else bg=$colour; fi
+                            ;;
                     esac
                 done
                 continue
@@ -159,6 +175,23 @@ expect_style() {
     local got
     got=$(style_at "$1")
     [[ "$got" == "$2" ]] || fail "'$1' shows as '$got', expected '$2'"
+}
+
+shows_in_style() { [[ "$(style_at "$1")" == "$2" ]]; }
+wait_for_style() {
+    wait_until "${3:-20}" "'$1' showing as '$2' (it shows as '$(style_at "$1")')" \
+        shows_in_style "$1" "$2"
+}
+
+expect_blinking() {
+    local round style
+    for round in 1 2; do
+        wait_until "${2:-20}" "'$1' showing (round $round)" on_screen "$1"
+        style=$(style_at "$1")
+        [[ "$style" != *blink* ]] || fail "'$1' is drawn in the terminal's blink attribute"
+        wait_until "${2:-20}" "'$1' hiding (round $round)" not_on_screen "$1"
+    done
+    wait_until "${2:-20}" "'$1' showing again" on_screen "$1"
 }
 
 # Polls until the check succeeds; the check is a command and its arguments.
@@ -186,6 +219,7 @@ start_program() {
     cat >"$work/run.sh" <<EOF
 export TERM=${SUDBINKA_TEST_TERM:-tmux-256color}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset COLORTERM NO_COLOR
 export SUDBINKA='$SUDBINKA' SUDBINKA_JOB_SHELL='${SUDBINKA_JOB_SHELL:-}'
 cd '$work'
 stty -a >stty.before

@@ -1,13 +1,16 @@
 // What the terminal is told to show for a cell: colours at each colour depth,
-// monochrome highlights, the terminal's own colours for the start attribute,
-// and the glyphs of a non-UTF-8 locale.
+// true colour included, monochrome highlights, the terminal's own colours for
+// the start attribute and for light text on its own background, and the
+// glyphs of a non-UTF-8 locale.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "pc/cp437.h"
-#include "terminal/palette.h"
 #include "terminal/glyphs.h"
+#include "terminal/palette.h"
 
 namespace {
 
@@ -42,9 +45,37 @@ struct StyleCase {
     CellStyle expected;
 };
 
+void expect_style(const StyleCase& c) {
+    SCOPED_TRACE(c.name);
+    const CellStyle got = cell_style(c.attr, c.depth, c.own_colours);
+    EXPECT_EQ(got.fg, c.expected.fg);
+    EXPECT_EQ(got.bg, c.expected.bg);
+    EXPECT_EQ(got.bold, c.expected.bold);
+    EXPECT_EQ(got.blink, c.expected.blink);
+    EXPECT_EQ(got.reverse, c.expected.reverse);
+}
+
 TEST(CellStyle, EachDepthShowsThePcColours) {
     using D = ColourDepth;
     const StyleCase cases[] = {
+        {"true colour: white on blue", colours(15, 1), D::direct, true, {0xFFFFFF, 0x0000AA}},
+        {"true colour: brown on light grey", colours(6, 7), D::direct, true, {0xAA5500, 0xAAAAAA}},
+        {"true colour: black on black", colours(0, 0), D::direct, true, {0x000000, 0x000000}},
+        {"true colour: blinking light blue on the own background",
+         own_background(9, true),
+         D::direct,
+         true,
+         {0x5555FF, -1, false, true}},
+        {"true colour: start attribute in the terminal's colours",
+         start_attribute(),
+         D::direct,
+         true,
+         {-1, -1}},
+        {"true colour: start attribute without default colours",
+         start_attribute(),
+         D::direct,
+         false,
+         {0xAAAAAA, 0x000000}},
         {"256: white on blue", colours(15, 1), D::colours256, true, {231, 19}},
         {"256: highlight white on grey", colours(15, 7), D::colours256, true, {231, 248}},
         {"256: dark grey on black", colours(8, 0), D::colours256, true, {240, 16}},
@@ -85,19 +116,70 @@ TEST(CellStyle, EachDepthShowsThePcColours) {
         {"mono: start attribute plain", start_attribute(), D::mono, true, {-1, -1}},
         {"mono: blink kept", colours(1, 0, true), D::mono, true, {-1, -1, false, true}},
     };
-    for (const StyleCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CellStyle got = cell_style(c.attr, c.depth, c.own_colours);
-        EXPECT_EQ(got.fg, c.expected.fg);
-        EXPECT_EQ(got.bg, c.expected.bg);
-        EXPECT_EQ(got.bold, c.expected.bold);
-        EXPECT_EQ(got.blink, c.expected.blink);
-        EXPECT_EQ(got.reverse, c.expected.reverse);
+    for (const StyleCase& c : cases)
+        expect_style(c);
+}
+
+// White and light grey on the terminal's own background would vanish on a
+// theme of the same colour: they take the terminal's own foreground, white
+// in bold. Where the terminal has no own colours the background is black and
+// nothing changes; other colours stay as they are.
+TEST(CellStyle, LightTextOnTheTerminalsOwnBackgroundShowsInEveryTheme) {
+    using D = ColourDepth;
+    const StyleCase cases[] = {
+        {"true colour: white", own_background(15, false), D::direct, true, {-1, -1, true}},
+        {"true colour: light grey", own_background(7, false), D::direct, true, {-1, -1}},
+        {"true colour: blinking white",
+         own_background(15, true),
+         D::direct,
+         true,
+         {-1, -1, true, true}},
+        {"true colour: yellow stays", own_background(14, false), D::direct, true, {0xFFFF55, -1}},
+        {"true colour: black stays", own_background(0, false), D::direct, true, {0x000000, -1}},
+        {"256: white", own_background(15, false), D::colours256, true, {-1, -1, true}},
+        {"256: light grey", own_background(7, false), D::colours256, true, {-1, -1}},
+        {"256: light cyan stays", own_background(11, false), D::colours256, true, {87, -1}},
+        {"256: dark grey stays", own_background(8, false), D::colours256, true, {240, -1}},
+        {"256: white without own colours",
+         own_background(15, false),
+         D::colours256,
+         false,
+         {231, 16}},
+        {"256: white on blue stays", colours(15, 1), D::colours256, true, {231, 19}},
+        {"16: white", own_background(15, false), D::colours16, true, {-1, -1, true}},
+        {"16: light grey", own_background(7, false), D::colours16, true, {-1, -1}},
+        {"16: light blue stays", own_background(9, false), D::colours16, true, {12, -1}},
+        {"8: white", own_background(15, false), D::colours8, true, {-1, -1, true}},
+        {"8: light grey", own_background(7, false), D::colours8, true, {-1, -1}},
+        {"8: light blue stays bold blue",
+         own_background(9, false),
+         D::colours8,
+         true,
+         {4, -1, true}},
+        {"mono: white is bold", own_background(15, false), D::mono, true, {-1, -1, true}},
+        {"mono: light grey is plain", own_background(7, false), D::mono, true, {-1, -1}},
+    };
+    for (const StyleCase& c : cases)
+        expect_style(c);
+}
+
+TEST(CellStyle, TrueColourIsTheExactVgaPalette) {
+    constexpr int vga[16] = {
+        0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+    };
+    for (int c = 0; c < 16; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(cell_style(colours(c, 1), ColourDepth::direct, true).fg, vga[c]);
+        if (c < 8) {
+            EXPECT_EQ(cell_style(colours(15, c), ColourDepth::direct, true).bg, vga[c]);
+        }
     }
 }
 
 TEST(CellStyle, EveryPcColourHasItsOwnTerminalColour) {
-    for (ColourDepth depth : {ColourDepth::colours16, ColourDepth::colours256}) {
+    for (ColourDepth depth :
+         {ColourDepth::colours16, ColourDepth::colours256, ColourDepth::direct}) {
         for (int a = 0; a < 16; ++a) {
             for (int b = a + 1; b < 16; ++b) {
                 EXPECT_NE(cell_style(colours(a, 0), depth, true).fg,
@@ -108,15 +190,42 @@ TEST(CellStyle, EveryPcColourHasItsOwnTerminalColour) {
     }
 }
 
-TEST(ColourDepth, FromTheTerminalsColoursAndNoColor) {
-    EXPECT_EQ(colour_depth(256, false), ColourDepth::colours256);
-    EXPECT_EQ(colour_depth(16777216, false), ColourDepth::colours256);
-    EXPECT_EQ(colour_depth(88, false), ColourDepth::colours16);
-    EXPECT_EQ(colour_depth(16, false), ColourDepth::colours16);
-    EXPECT_EQ(colour_depth(8, false), ColourDepth::colours8);
-    EXPECT_EQ(colour_depth(2, false), ColourDepth::mono);
-    EXPECT_EQ(colour_depth(0, false), ColourDepth::mono);
-    EXPECT_EQ(colour_depth(256, true), ColourDepth::mono);
+TEST(ColourDepth, FromTheTerminalsColoursNoColorAndTrueColour) {
+    struct DepthCase {
+        int colours;
+        bool no_colour;
+        bool true_colour;
+        ColourDepth expected;
+    };
+    using D = ColourDepth;
+    const DepthCase cases[] = {
+        {256, false, false, D::colours256}, {16777216, false, false, D::colours256},
+        {88, false, false, D::colours16},   {16, false, false, D::colours16},
+        {8, false, false, D::colours8},     {2, false, false, D::mono},
+        {0, false, false, D::mono},         {256, true, false, D::mono},
+        {256, false, true, D::direct},      {16777216, false, true, D::direct},
+        {8, false, true, D::direct},        {2, false, true, D::mono},
+        {0, false, true, D::mono},          {16777216, true, true, D::mono},
+    };
+    for (const DepthCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.colours) + (c.no_colour ? " NO_COLOR" : "") +
+                     (c.true_colour ? " true colour" : ""));
+        EXPECT_EQ(colour_depth(c.colours, c.no_colour, c.true_colour), c.expected);
+    }
+}
+
+TEST(ColourDepth, ColortermPromisesTrueColourOnlyByItsTwoNames) {
+    const std::pair<const char*, bool> cases[] = {
+        {"truecolor", true},  {"24bit", true},
+        {nullptr, false},     {"", false},
+        {"yes", false},       {"256", false},
+        {"TRUECOLOR", false}, {"truecolour", false},
+        {"rxvt-xpm", false},  {"gnome-terminal", false},
+    };
+    for (const auto& [value, promised] : cases) {
+        SCOPED_TRACE(value ? value : "(unset)");
+        EXPECT_EQ(promises_true_colour(value), promised);
+    }
 }
 
 TEST(TerminalGlyph, Utf8ShowsEveryCodeAsItsUnicodeCharacter) {

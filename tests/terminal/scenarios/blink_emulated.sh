@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# On a terminal without a blink attribute the device blinks the blinking
-# cells itself, about twice a second: the intro's name (light green,
-# blinking) comes and goes while the intro waits for a key.
+# The device blinks blinking cells itself, about twice a second, on every
+# terminal. Here on one without a blink attribute at all: the intro's name
+# (light green, blinking) comes and goes while the intro waits for a key,
+# and the credits left at the end carry no blink attribute either.
 source "$(dirname "$0")/../lib.sh"
 
 command -v tic >/dev/null || fail "tic (ncurses-bin) is needed to build a terminal type without blink"

@@ -30,7 +30,10 @@ for i in $(seq 5 24); do
 done
 [[ "$(cursor_position)" == "0 5" ]] || fail "cursor at $(cursor_position), expected 0 5"
 
+# Nothing blinks the name any more: it is left shown, in the terminal's
+# blink attribute. The handle, white on the terminal's own background, is in
+# the terminal's own foreground and bold, so it shows on a light theme too.
 expect_style "S U D B I N K A" "fg=63 bg=default blink"
-expect_style "GrUmBaLo" "fg=231 bg=default"
+expect_style "GrUmBaLo" "fg=default bg=default bold"
 expect_style "-----+---+" "fg=default bg=default"
 echo "PASS"

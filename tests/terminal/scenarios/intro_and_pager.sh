@@ -8,12 +8,11 @@ source "$(dirname "$0")/../lib.sh"
 start_program 80 25
 
 # The intro ends on the name in its box and waits, the cursor in the
-# bottom-right cell.
+# bottom-right cell. The name blinks, blinked by the program itself.
 wait_for "Pritisnite bilo koju tipku za nastavak!"
-on_screen "| S U D B I N K A  V 1.1b    |" || fail "the name box is not complete"
+wait_for "| S U D B I N K A  V 1.1b    |"
 on_screen "| By: GrUmBaLo      (C) 1997.|" || fail "the credits are not in the box"
-blinking=$'\e\\[([0-9]+;)*5(;[0-9]+)*m[^ ]*S U D B I N K A'
-[[ "$(screen_colours | sed -n 10p)" =~ $blinking ]] || fail "the name does not blink"
+expect_blinking "S U D B I N K A"
 [[ "$(cursor_position)" == "79 24" ]] || fail "the intro waits at $(cursor_position), not (80, 25)"
 
 # Any key: the speed menu over the intro's screen; the second speed.

@@ -43,8 +43,10 @@ wait_for "REZULTATI IZRACUNAVANJA:" 60
 wait_for "Rezultat gatanja:"
 wait_for "Pritisnite ESC za nastavak!"
 wait_for "Brenka ce prohodati s tobom 01.01.2000 !!!"
-expect_style "Brenka ce prohodati" "fg=16 bg=34 blink"
-expect_style "Pritisnite ESC za nastavak!" "fg=87 bg=248 blink"
+# The bar and its hint blink, blinked by the program, not by the terminal.
+wait_for_style "Brenka ce prohodati" "fg=16 bg=34"
+wait_for_style "Pritisnite ESC za nastavak!" "fg=87 bg=248"
+expect_blinking "Pritisnite ESC za nastavak!"
 
 # The stream runs on in the black box below the bar until Esc.
 stream_rows() {

@@ -17,6 +17,11 @@ struct Glyph {
 
 Glyph terminal_glyph(std::uint8_t code, bool utf8);
 
+// The codes that show as a blank: 0, the space and the no-break space.
+constexpr bool blank_code(std::uint8_t code) {
+    return code == 0 || code == ' ' || code == 255;
+}
+
 // Plain ASCII for a line-drawing letter, for output that cannot switch to
 // the line-drawing set.
 char line_drawing_ascii(char32_t letter);
