@@ -207,6 +207,26 @@ void present_full_screen(benchmark::State& state) {
 }
 BENCHMARK(present_full_screen);
 
+// A paced step at step_delay 2 as the main menu makes it: a panel frame,
+// then the 2 ms pause, whose present sends the frame before the device
+// sleeps. Its CPU time is what one step costs the machine; the wall time is
+// the pause.
+void paced_panel_frame(benchmark::State& state) {
+    run_presents(state, [&t = bench_terminal()](Console& con, std::uint64_t i) {
+        con.set_window(40, 10, 40, 23);
+        con.set_background(i % 2 == 0 ? 7 : 4);
+        con.clear_window();
+        t.device().pause(2);
+    });
+}
+BENCHMARK(paced_panel_frame)->Unit(benchmark::kMicrosecond);
+
+// The pause alone, the model unchanged: the sleep and the wake-up.
+void paced_pause_only(benchmark::State& state) {
+    run_presents(state, [&t = bench_terminal()](Console&, std::uint64_t) { t.device().pause(2); });
+}
+BENCHMARK(paced_pause_only)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -31,6 +31,7 @@
 #include "terminal/signals.h"
 #include "terminal/terminal_device.h"
 #include "terminal_strings.h"
+#include "waiter.h"
 
 namespace terminal {
 
@@ -110,6 +111,7 @@ class TerminalDevice::Impl {
     SCREEN* curses_ = nullptr;
     termios saved_modes_{};
     std::unique_ptr<TerminalSignals> signals_;
+    std::unique_ptr<TerminalWaiter> waiter_;
     bool closed_ = false;
 
     bool utf8_ = true;

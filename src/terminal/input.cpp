@@ -1,9 +1,9 @@
 // The terminal device's keys and waits. The device reads the terminal's
-// bytes itself and decodes them as PC keys; every wait sleeps in `ppoll` on
-// the terminal and the signal pipe, to the nanosecond, and never spins.
+// bytes itself and decodes them as PC keys; every wait sleeps on the
+// terminal and the signal pipe (waiter.h), to the nanosecond, and never
+// spins.
 // Pauses keep to their chained deadlines and long bursts of text to the
 // output speed (pc/pacing.h).
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,10 +68,6 @@ void TerminalDevice::Impl::read_input() {
 // rounded up to whole milliseconds it would make every pause late.
 void TerminalDevice::Impl::wait_once(std::optional<Clock::duration> timeout) {
     const bool room = decoder_.queued() < key_backlog;
-    pollfd fds[2] = {
-        {signals_->wake_fd(), POLLIN, 0},
-        {STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
-    };
     timespec limit{};
     if (timeout) {
         const auto ns = std::max<long long>(
@@ -79,14 +75,15 @@ void TerminalDevice::Impl::wait_once(std::optional<Clock::duration> timeout) {
         limit.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
         limit.tv_nsec = static_cast<long>(ns % 1'000'000'000);
     }
-    const int r = ppoll(fds, 2, timeout ? &limit : nullptr, nullptr);
-    if (r < 0) {
+    if (!waiter_) waiter_ = std::make_unique<TerminalWaiter>(signals_->wake_fd());
+    TerminalWaiter::Woken woken;
+    if (waiter_->wait(room, timeout ? &limit : nullptr, woken) < 0) {
         if (errno == EINTR) return;
         throw std::runtime_error(std::string("cannot wait for the terminal: ") +
                                  std::strerror(errno));
     }
-    if (fds[0].revents != 0) signals_->drain();
-    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (woken.signalled) signals_->drain();
+    if (woken.readable) {
         read_input();
     } else if (room) {
         // Everything the terminal sent is in; only now may time settle a

@@ -18,6 +18,39 @@
 
 using namespace terminal;
 
+namespace {
+
+// Cells compared as their bytes: a present compares every cell of a row the
+// model touched, and field by field that was most of its time.
+bool same_cell(const Cell& a, const Cell& b) {
+    return std::memcmp(&a, &b, sizeof(Cell)) == 0;
+}
+
+// The first and the last cell of a row that differ from what the last
+// present saw, in a row where some do.
+int first_change(const Cell* row, const Cell* seen) {
+    constexpr int block = 8;
+    int i = 0;
+    while (i + block <= model_columns && std::memcmp(row + i, seen + i, block * sizeof(Cell)) == 0)
+        i += block;
+    while (i < model_columns && same_cell(row[i], seen[i]))
+        ++i;
+    return i;
+}
+
+int last_change(const Cell* row, const Cell* seen) {
+    constexpr int block = 8;
+    int end = model_columns;
+    while (end >= block &&
+           std::memcmp(row + end - block, seen + end - block, block * sizeof(Cell)) == 0)
+        end -= block;
+    while (end > 0 && same_cell(row[end - 1], seen[end - 1]))
+        --end;
+    return end - 1;
+}
+
+}  // namespace
+
 void TerminalDevice::Impl::hand_to_curses() {
     writer_.begin();
     writer_.plain();
@@ -90,19 +123,23 @@ void TerminalDevice::Impl::draw() {
     std::array<Drawn, model_columns> now_row;
     std::array<bool, model_columns> differs;
     for (int y = 1; y <= model_rows; ++y) {
-        const auto row = screen_->row(y);
+        const Cell* row = screen_->row(y).data();
         Cell* seen_row = &presented_[(y - 1) * model_columns];
-        if (!anew && !phase_turned &&
-            std::memcmp(row.data(), seen_row, model_columns * sizeof(Cell)) == 0) {
-            continue;
+        // Only the stretch of the row from its first to its last change.
+        int first = 0;
+        int last = model_columns - 1;
+        if (!anew && !phase_turned) {
+            if (std::memcmp(row, seen_row, model_columns * sizeof(Cell)) == 0) continue;
+            first = first_change(row, seen_row);
+            last = last_change(row, seen_row);
         }
         const ScreenWriter::Row shadow_row(&shadow_[(y - 1) * model_columns], model_columns);
         bool any = false;
-        for (int i = 0; i < model_columns; ++i) {
+        for (int i = first; i <= last; ++i) {
             const Cell& c = row[i];
             Cell& seen = seen_row[i];
             differs[i] = false;
-            if (!anew && seen == c && !(phase_turned && c.attr.blink)) continue;
+            if (!anew && same_cell(seen, c) && !(phase_turned && c.attr.blink)) continue;
             blinking_cells_ +=
                 int{turns_with_phase(c, blink_rules_)} - int{turns_with_phase(seen, blink_rules_)};
             seen = c;
@@ -110,7 +147,9 @@ void TerminalDevice::Impl::draw() {
             differs[i] = now_row[i] != shadow_row[i];
             any = any || differs[i];
         }
-        if (any) changed += writer_.row(top + y - 1, left, now_row, differs, shadow_row);
+        if (any) {
+            changed += writer_.row(top + y - 1, left, now_row, differs, shadow_row, first, last);
+        }
     }
     shadow_valid_ = true;
     const int cursor_y = screen_->cursor_y();

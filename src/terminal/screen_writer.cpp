@@ -296,10 +296,10 @@ void ScreenWriter::write_corner(int y, int x, const Drawn& d, const Drawn& befor
 }
 
 int ScreenWriter::row(int y, int left, ConstRow now, std::span<const bool, Screen::columns> differs,
-                      Row shadow) {
+                      Row shadow, int first, int last) {
     constexpr int width = Screen::columns;
     int sent = 0;
-    for (int i = 0; i < width;) {
+    for (int i = first; i <= last;) {
         if (!differs[i]) {
             ++i;
             continue;
@@ -319,7 +319,7 @@ int ScreenWriter::row(int y, int left, ConstRow now, std::span<const bool, Scree
 
         int run = 1;
         if (erasable(d)) {
-            while (i + run < width && differs[i + run] && now[i + run] == d)
+            while (i + run <= last && differs[i + run] && now[i + run] == d)
                 ++run;
         }
         if (run > 1) {

@@ -43,11 +43,12 @@ class ScreenWriter {
     void forget();
     // The whole terminal blank in its own colours, the cursor at the top left.
     void clear_screen();
-    // The cells of one model row where `differs` holds, on terminal row y
-    // from column `left`, as `now` has them; `shadow` (what the terminal
-    // shows) follows. Returns the number of cells sent.
+    // The cells of one model row from `first` to `last` where `differs`
+    // holds, on terminal row y from column `left`, as `now` has them;
+    // `shadow` (what the terminal shows) follows. Returns the number of
+    // cells sent.
     int row(int y, int left, ConstRow now, std::span<const bool, Screen::columns> differs,
-            Row shadow);
+            Row shadow, int first, int last);
     // The cursor to (y, x); `shadow` is the model row it lands on, from
     // column `left`, when that row is on y.
     void place_cursor(int y, int x, ConstRow shadow, int left);
