@@ -32,7 +32,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -346,6 +348,8 @@ class DriverRun {
         ioctl(master_, TIOCSWINSZ, &ws);
         term.resize(size.columns, size.rows);
     }
+    // Everything the driver has written to the terminal so far.
+    const std::string& output() const { return everything_; }
     // What the driver wrote on its standard error (sanitizer reports too).
     std::string errors() {
         char buffer[4096];
@@ -379,6 +383,7 @@ class DriverRun {
                 const ssize_t n = read(master_, buffer, sizeof buffer);
                 if (n > 0) {
                     unread_.append(buffer, static_cast<std::size_t>(n));
+                    everything_.append(buffer, static_cast<std::size_t>(n));
                 } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                     closed_ = true;  // the driver and its terminal are gone
                 }
@@ -396,6 +401,7 @@ class DriverRun {
     std::string unread_;
     std::string to_send_;
     std::string error_text_;
+    std::string everything_;
 };
 
 struct Case {
@@ -413,6 +419,45 @@ struct Case {
     bool loses_contents;
     std::uint32_t seed;
     int batches;
+    // A terminal type of the test's own: the entry `derived_from` with the
+    // terminfo capabilities `changes` put before it (name@ cancels one).
+    const char* derived_from = nullptr;
+    const char* changes = nullptr;
+    // A string the device's output must hold: where the terminal's entry has
+    // a string of its own, the device uses it.
+    const char* sent = nullptr;
+};
+
+// A terminal type built with tic for one test, in a directory of its own,
+// removed afterwards.
+class TestTerminalType {
+  public:
+    TestTerminalType(const char* from, const char* changes) {
+        char dir[] = "/tmp/sudbinka-terminfo.XXXXXX";
+        if (mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp");
+        dir_ = dir;
+        const std::string source = dir_ + "/entry";
+        if (std::FILE* f = std::fopen(source.c_str(), "w")) {
+            std::fprintf(f, "%s|a terminal type of the property test,\n\t%s\n\tuse=%s,\n", name,
+                         changes, from);
+            std::fclose(f);
+            const std::string tic = "tic -x -o " + dir_ + " " + source;
+            ok_ = std::system(tic.c_str()) == 0;
+        }
+    }
+    ~TestTerminalType() { std::filesystem::remove_all(dir_); }
+    TestTerminalType(const TestTerminalType&) = delete;
+    TestTerminalType& operator=(const TestTerminalType&) = delete;
+
+    static constexpr const char* name = "sudbinka-test";
+    bool ok() const { return ok_; }
+    std::vector<std::string> environment() const {
+        return {"TERMINFO=" + dir_, std::string("TERM=") + name};
+    }
+
+  private:
+    std::string dir_;
+    bool ok_ = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) {
@@ -519,6 +564,14 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     const Case& c = GetParam();
     std::vector<std::string> environment = {"LC_ALL=C.UTF-8", "ESCDELAY=25"};
     environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+    std::optional<TestTerminalType> own_type;
+    if (c.derived_from != nullptr) {
+        own_type.emplace(c.derived_from, c.changes);
+        ASSERT_TRUE(own_type->ok()) << "cannot build a terminal type from " << c.derived_from
+                                    << " (tic, from ncurses-bin, is needed)";
+        const auto more = own_type->environment();
+        environment.insert(environment.end(), more.begin(), more.end());
+    }
 
     Emulator term(c.size.columns, c.size.rows);
     std::vector<std::string> arguments = {"draw", std::to_string(c.seed),
@@ -589,115 +642,169 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     const Comparison left_behind = compare(model.screen(), term, c, 0, 0, true);
     EXPECT_EQ(left_behind.terminal_rows, left_behind.model_rows);
     EXPECT_TRUE(left_behind.differences.empty()) << joined(left_behind.differences);
+    if (c.sent != nullptr) {
+        EXPECT_NE(run.output().find(c.sent), std::string::npos)
+            << "the terminal's own string was not used";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminalProperty,
-                         ::testing::Values(
-                             // name, environment, colours, terminal blinks, steady, size,
-                             // resizes, loses contents, seed, batches
-                             Case{"xterm_256_colours",
-                                  {"TERM=xterm-256color"},
-                                  Colours::xterm256,
-                                  true,
-                                  false,
-                                  {80, 25},
-                                  false,
-                                  false,
-                                  1,
-                                  60},
-                             Case{"xterm_256_colours_centred_and_resized",
-                                  {"TERM=xterm-256color"},
-                                  Colours::xterm256,
-                                  true,
-                                  false,
-                                  {101, 31},
-                                  true,
-                                  false,
-                                  2,
-                                  60},
-                             Case{"terminal_lost_its_contents",
-                                  {"TERM=xterm-256color"},
-                                  Colours::xterm256,
-                                  true,
-                                  false,
-                                  {80, 25},
-                                  false,
-                                  true,
-                                  7,
-                                  30},
-                             Case{"true_colour",
-                                  {"TERM=xterm-256color", "COLORTERM=truecolor"},
-                                  Colours::rgb,
-                                  true,
-                                  false,
-                                  {80, 25},
-                                  false,
-                                  false,
-                                  8,
-                                  60},
-                             Case{"true_colour_24bit_centred_and_resized",
-                                  {"TERM=rxvt-unicode-256color", "COLORTERM=24bit"},
-                                  Colours::rgb,
-                                  true,
-                                  false,
-                                  {95, 30},
-                                  true,
-                                  false,
-                                  9,
-                                  40},
-                             Case{"xterm_8_colours",
-                                  {"TERM=xterm"},
-                                  Colours::ansi8,
-                                  true,
-                                  false,
-                                  {80, 25},
-                                  false,
-                                  false,
-                                  3,
-                                  40},
-                             Case{"rxvt_16_colours",
-                                  {"TERM=rxvt-unicode"},
-                                  Colours::ansi16,
-                                  true,
-                                  false,
-                                  {90, 27},
-                                  false,
-                                  false,
-                                  4,
-                                  40},
-                             Case{"no_colour_asked",
-                                  {"TERM=xterm-256color", "NO_COLOR=1"},
-                                  Colours::none,
-                                  true,
-                                  false,
-                                  {80, 25},
-                                  false,
-                                  false,
-                                  5,
-                                  40},
-                             Case{"monochrome_without_blink",
-                                  {"TERM=xterm-mono"},
-                                  Colours::none,
-                                  false,
-                                  false,
-                                  {80, 25},
-                                  false,
-                                  false,
-                                  6,
-                                  40},
-                             Case{"blinking_turned_off",
-                                  {"TERM=xterm-256color"},
-                                  Colours::xterm256,
-                                  true,
-                                  true,
-                                  {80, 25},
-                                  false,
-                                  false,
-                                  10,
-                                  40}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalProperty,
+    ::testing::Values(
+        // name, environment, colours, terminal blinks, steady, size,
+        // resizes, loses contents, seed, batches
+        Case{"xterm_256_colours",
+             {"TERM=xterm-256color"},
+             Colours::xterm256,
+             true,
+             false,
+             {80, 25},
+             false,
+             false,
+             1,
+             60},
+        Case{"xterm_256_colours_centred_and_resized",
+             {"TERM=xterm-256color"},
+             Colours::xterm256,
+             true,
+             false,
+             {101, 31},
+             true,
+             false,
+             2,
+             60},
+        Case{"terminal_lost_its_contents",
+             {"TERM=xterm-256color"},
+             Colours::xterm256,
+             true,
+             false,
+             {80, 25},
+             false,
+             true,
+             7,
+             30},
+        Case{"true_colour",
+             {"TERM=xterm-256color", "COLORTERM=truecolor"},
+             Colours::rgb,
+             true,
+             false,
+             {80, 25},
+             false,
+             false,
+             8,
+             60},
+        Case{"true_colour_24bit_centred_and_resized",
+             {"TERM=rxvt-unicode-256color", "COLORTERM=24bit"},
+             Colours::rgb,
+             true,
+             false,
+             {95, 30},
+             true,
+             false,
+             9,
+             40},
+        // An entry whose setaf and setab take 24-bit colours (its RGB
+        // flag, xterm-direct2's strings), COLORTERM unset; it would show
+        // black as a palette colour, so black comes in the ISO form.
+        Case{"entry_with_24_bit_colours",
+             {},
+             Colours::rgb,
+             true,
+             false,
+             {80, 25},
+             false,
+             false,
+             11,
+             40,
+             "xterm-256color",
+             "RGB, colors#0x1000000, pairs#0x10000,\n"
+             "\tsetaf=\\E[%?%p1%{8}%<%t3%p1%d%e38:2:%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:"
+             "%p1%{255}%&%d%;m,\n"
+             "\tsetab=\\E[%?%p1%{8}%<%t4%p1%d%e48:2:%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:"
+             "%p1%{255}%&%d%;m,",
+             "\x1b[38:2:"},
+        // An entry with 24-bit colour strings of its own (setrgbf, setrgbb)
+        // in a form of its own, where COLORTERM promises true colour.
+        Case{"entry_with_its_own_true_colour_strings",
+             {"COLORTERM=truecolor"},
+             Colours::rgb,
+             true,
+             false,
+             {80, 25},
+             false,
+             false,
+             12,
+             40,
+             "xterm-256color",
+             "setrgbf=\\E[38:2:%p1%d:%p2%d:%p3%dm, setrgbb=\\E[48:2:%p1%d:%p2%d:%p3%dm,",
+             "\x1b[48:2:"},
+        // A terminal with few ways to move: no column or row address, no
+        // relative moves but one cell at a time, no erasing of cells, no
+        // erasing in colour, no moving with attributes on, and a bottom-right
+        // cell that would scroll the screen (am without xenl).
+        Case{"few_capabilities",
+             {},
+             Colours::xterm256,
+             true,
+             false,
+             {80, 25},
+             true,
+             false,
+             13,
+             60,
+             "xterm-256color",
+             "hpa@, vpa@, ech@, cuf@, cub@, cuu@, cud@, bce@, xenl@, msgr@,"},
+        Case{"xterm_8_colours",
+             {"TERM=xterm"},
+             Colours::ansi8,
+             true,
+             false,
+             {80, 25},
+             false,
+             false,
+             3,
+             40},
+        Case{"rxvt_16_colours",
+             {"TERM=rxvt-unicode"},
+             Colours::ansi16,
+             true,
+             false,
+             {90, 27},
+             false,
+             false,
+             4,
+             40},
+        Case{"no_colour_asked",
+             {"TERM=xterm-256color", "NO_COLOR=1"},
+             Colours::none,
+             true,
+             false,
+             {80, 25},
+             false,
+             false,
+             5,
+             40},
+        Case{"monochrome_without_blink",
+             {"TERM=xterm-mono"},
+             Colours::none,
+             false,
+             false,
+             {80, 25},
+             false,
+             false,
+             6,
+             40},
+        Case{"blinking_turned_off",
+             {"TERM=xterm-256color"},
+             Colours::xterm256,
+             true,
+             true,
+             {80, 25},
+             false,
+             false,
+             10,
+             40}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // What a terminal may send besides keys, and broken or foreign text: each
 // must be dropped whole, leaving the keys around it as they were.
