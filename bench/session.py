@@ -61,6 +61,12 @@ FLOOD_MS = 50_000 * 1000 / 50_000  # the device's output speed, 50,000 character
 
 CLOCK_TICK = os.sysconf("SC_CLK_TCK")
 
+# Output goals. The whole session's is set against what the same session
+# sent while curses drew the presents (272,661 bytes).
+ONE_CELL_BYTES = 14
+PANEL_FRAME_BYTES = 100
+CURSES_SESSION_BYTES = 272_661
+
 
 class SessionFailed(Exception):
     pass
@@ -432,10 +438,10 @@ def table(timing, output, presents, binary, short):
         f"{reading_goal:.0f} ms", None)
     cpu("CPU, waiting for a key at the main menu", [timing["idle"]], 0.01)
     cpu("CPU, main menu appearing at step_delay 30", timing["menu30"], 0.05)
-    cpu("CPU, main menu appearing at step_delay 2", timing["menu2"], 0.05)
+    cpu("CPU, main menu appearing at step_delay 2", timing["menu2"], 0.025)
     per_step = statistics.mean(s.cpu_ns for s in timing["menu2"]) / MENU_STEPS / 1e3
     row("CPU per paced step at step_delay 2 (present + sleep)", f"{per_step:.0f} us",
-        "< 100 us (5% of 2 ms)", per_step < 100)
+        "< 30 us", per_step < 30)
     cpu("CPU, intro", [timing["intro"]], 0.05)
     cpu("CPU, love reading with the flood", [timing["reading"]], None)
 
@@ -448,19 +454,20 @@ def table(timing, output, presents, binary, short):
         panel, n_panel = median_bytes(lambda c: c in (12, 14))
         full, n_full = median_bytes(lambda c: c >= COLUMNS * ROWS * 9 // 10)
         repaint = output["repaint_bytes"]
-        against = f"full repaint: {repaint} B"
         row("bytes per present, one cell changed (the rule)",
-            f"{one:.0f} B (median of {n_one})", against, None)
+            f"{one:.0f} B (median of {n_one})", f"<= {ONE_CELL_BYTES} B",
+            one <= ONE_CELL_BYTES)
         row("bytes per present, panel frame (12-14 cells)",
-            f"{panel:.0f} B (median of {n_panel})", against, None)
+            f"{panel:.0f} B (median of {n_panel})", f"<= {PANEL_FRAME_BYTES} B",
+            panel <= PANEL_FRAME_BYTES)
         row("bytes per present, full-screen change", f"{full:.0f} B (median of {n_full})",
-            against, None)
+            f"full repaint: {repaint} B", None)
         shown = len(presents)
-        baseline = shown * repaint
         total = output["session_bytes"]
+        goal = int(CURSES_SESSION_BYTES * 0.6)
         row(f"bytes for the whole session ({shown} presents)",
-            f"{total} B ({total / baseline * 100:.2f}% of a full repaint each)",
-            f"{baseline} B ({shown} x {repaint} B)", total < baseline)
+            f"{total} B ({total / CURSES_SESSION_BYTES * 100:.1f}% of {CURSES_SESSION_BYTES} B)",
+            f"<= {goal} B (60%)", total <= goal)
     # VmHWM, not the child's ru_maxrss: that also counts the bench's own
     # memory, which the child had before it started the program.
     row("peak resident memory (VmHWM, just before the exit)",
@@ -482,7 +489,8 @@ def table(timing, output, presents, binary, short):
         "",
         "Times from the bytes' arrival in the pseudo-terminal. CPU from /proc/PID/schedstat;",
         "stat is utime+stime, in 10 ms ticks, too coarse for the short spans. A full repaint",
-        "is the device's redraw of the main menu after a change of window size.",
+        "is the device's redraw of the main menu after a change of window size; the whole",
+        "session is counted in its short form (two menus at step_delay 2).",
     ]
     return "\n".join(lines)
 
