@@ -159,6 +159,18 @@ void TerminalDevice::Impl::suspend() {
 // modes and its screen, so both are set up again and the screen drawn anew.
 void TerminalDevice::Impl::resume() {
     reset_prog_mode();
+    // Curses takes the terminal back (its own screen, scrolling region and
+    // modes) at its first update after leaving it. After a stop that could
+    // not be caught, whoever had the terminal may have left it in any state:
+    // it is left and taken back the same way.
+    if (!isendwin()) {
+        hand_to_curses();
+        endwin();
+    }
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
     // The output modes may have been changed meanwhile.
     strings_.load(depth_);
     write_all(meta_escape_on);

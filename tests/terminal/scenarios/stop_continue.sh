@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Stopped from outside (SIGTSTP) the program gives the terminal back while it
 # is stopped; brought back to the foreground it draws its screen again and
-# goes on. A SIGSTOP, which cannot be caught, is followed by a redraw too.
+# goes on, on the terminal's alternate screen again. A SIGSTOP, which cannot
+# be caught, is followed by a redraw too, even when the terminal was reset
+# meanwhile.
 # The program runs under a job-control shell, as from a user's prompt (a
 # process group with no such shell around it is not stopped by SIGTSTP).
 source "$(dirname "$0")/../lib.sh"
@@ -24,6 +26,9 @@ diff -u "$work/stty.before" "$work/stty.stopped" ||
 touch "$work/job.go"
 wait_for "IZLAZAK IZ SUDBINKE"
 expect_style "START SUDBINKE" "fg=231 bg=248"
+# Back on the terminal's alternate screen: the shell's screen, beneath, stays.
+[[ "$(tm display-message -p -t "$session" '#{alternate_on}')" == 1 ]] ||
+    fail "the program drew its screen on the normal screen after the stop"
 send_keys Down
 wait_until 20 "the highlight moving" \
     test "$(style_at "POVIJEST SUDBINKE")" == "fg=231 bg=248"
@@ -35,6 +40,8 @@ wait_for_gone "GLAVNI MENI"
 touch "$work/job.go"
 wait_for "IZLAZAK IZ SUDBINKE"
 expect_style "POVIJEST SUDBINKE" "fg=231 bg=248"
+[[ "$(tm display-message -p -t "$session" '#{alternate_on}')" == 1 ]] ||
+    fail "the program drew its screen on the normal screen after the reset"
 
 send_keys Down Down Enter
 expect_status 0
