@@ -104,6 +104,13 @@ void TerminalDevice::Impl::draw() {
         shadow_valid_ && !phase_turned && screen_->revision() == drawn_revision_ &&
         screen_->cursor_x() == drawn_cursor_x_ && screen_->cursor_y() == drawn_cursor_y_;
     if (unchanged) {
+        if (idle_) {
+            // The last present was a step of an animation; now the device
+            // waits for a key.
+            writer_.begin();
+            writer_.plain();
+            write_all(writer_.bytes());
+        }
         pacer_.shown(micros(now));
         return;
     }
@@ -176,7 +183,10 @@ void TerminalDevice::Impl::draw() {
 // The rows above the model's cursor as text with their colours, for the
 // terminal's normal screen once the program has left its own. Nothing blinks
 // them any more: blinking text is shown, with the terminal's blink attribute
-// where it has one.
+// where it has one. The colours of a present stay in force until the next
+// one, and a window-size change meanwhile fills the new cells in them on some
+// terminals, the normal screen's too: the rest of each row and the screen
+// below the rows are erased in the terminal's own colours.
 std::string TerminalDevice::Impl::final_rows() {
     writer_.forget();
     writer_.begin();
@@ -208,11 +218,15 @@ std::string TerminalDevice::Impl::final_rows() {
             }
         }
         // Plain before the line ends: a new row scrolled in must not take
-        // the last cell's background, nor the rest of this row, erased in
-        // case a window-size change had filled it in other colours.
+        // the last cell's background. A row that fills the terminal's width
+        // has nothing after it, and the cursor still on its last cell.
         writer_.plain();
-        writer_.text(strings_.erase_line());
+        if (end < COLS) writer_.text(strings_.erase_line());
         writer_.text("\r\n");
     }
+    // Below the rows the normal screen is blank, in the terminal's own
+    // colours.
+    writer_.plain();
+    writer_.text(strings_.erase_below());
     return writer_.bytes();
 }

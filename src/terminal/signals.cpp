@@ -89,7 +89,8 @@ void install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
     if (keep_ignored && old.sa_handler == SIG_IGN) return;
-    if (saved_count == saved.size()) throw std::logic_error("more signals than places to save them");
+    if (saved_count == saved.size())
+        throw std::logic_error("more signals than places to save them");
     saved[saved_count++] = Saved{sig, old};
     struct sigaction action {};
     action.sa_handler = handler;

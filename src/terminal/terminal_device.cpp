@@ -4,8 +4,7 @@
 
 #include "device_impl.h"
 
-TerminalDevice::TerminalDevice(TerminalOptions options)
-    : impl_(std::make_unique<Impl>(options)) {}
+TerminalDevice::TerminalDevice(TerminalOptions options) : impl_(std::make_unique<Impl>(options)) {}
 TerminalDevice::~TerminalDevice() = default;
 
 int TerminalDevice::finish(int status) {

@@ -105,6 +105,7 @@ void TerminalStrings::load(ColourDepth depth) {
 
     erase_ = capability("ech");
     erase_line_ = plain_capability("el");
+    erase_below_ = plain_capability("ed");
     erases_in_colour_ = has_flag("bce");
 
     line_set_on_ = plain_capability("smacs");

@@ -75,6 +75,8 @@ class TerminalStrings {
     // where the terminal erases in colour (bce), its own one elsewhere.
     const std::string& erase(int n) { return kept_move(erases_, erase_, n); }
     const std::string& erase_line() const { return erase_line_; }
+    // Erasing from the cursor to the end of the screen (ed).
+    const std::string& erase_below() const { return erase_below_; }
     bool erases_in_colour() const { return erases_in_colour_; }
 
     // The line-drawing set, for locales without UTF-8.
@@ -110,7 +112,7 @@ class TerminalStrings {
     bool moves_in_standout_ = false;
     std::string address_, column_, row_, right_, left_, up_, down_;
     std::string right_one_, left_one_, up_one_, down_one_, carriage_return_, clear_;
-    std::string erase_, erase_line_, line_set_on_, line_set_off_, insert_one_;
+    std::string erase_, erase_line_, erase_below_, line_set_on_, line_set_off_, insert_one_;
     bool erases_in_colour_ = false;
     bool last_cell_scrolls_ = false;
     std::array<char, 128> line_set_chars_{};

@@ -527,6 +527,17 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
             differ("cursor at (" + std::to_string(cx) + ", " + std::to_string(cy) +
                    ") after the final rows, want (0, " + std::to_string(last_row) + ")");
         }
+        // The rest of the normal screen stays blank in the terminal's own
+        // colours, the cells a window-size change added to it included.
+        for (int y = 0; y < term.rows(); ++y) {
+            for (int x = y < last_row ? Screen::columns : 0; x < term.columns(); ++x) {
+                const Look got = term.look(x, y);
+                if (!blank(term.ch(x, y)) || got.bg != -1 || got.reverse) {
+                    differ("normal screen (" + std::to_string(x) + ", " + std::to_string(y) +
+                           ") shows '" + utf8(term.ch(x, y)) + "' " + describe(got));
+                }
+            }
+        }
         return out;
     }
 
