@@ -117,11 +117,14 @@ class TerminalDevice::Impl {
     bool utf8_ = true;
     ColourDepth depth_ = ColourDepth::mono;
     bool own_colours_ = false;
+    // The user's choice and whether the terminal has a blink attribute.
     BlinkRules blink_rules_;
     bool alternate_screen_ = false;
     // What each code page 437 byte shows as in this locale.
     std::array<Glyph, 256> glyphs_{};
     TerminalStrings strings_;
+    // What the terminal is in besides its cells (its cursor, colours and
+    // line-drawing set), which each present takes on from the last.
     ScreenWriter writer_{strings_};
 
     bool too_small_ = false;
