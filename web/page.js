@@ -342,11 +342,26 @@
       requestPaint();
     });
 
+  // The texts of a call go into the module's room for them (ccall would
+  // take a call made while the program waits for a wait of its own).
+  const textRoom = 4096;
+
   createSudbinka({ page }).then((m) => {
     module = m;
     frame = m._sudbinka_frame();
-    keyEvent = m.cwrap("sudbinka_key_event", "number", ["string", "string", "number"]);
-    textChange = m.cwrap("sudbinka_text_change", null, ["string", "string"]);
+    const texts = m._sudbinka_texts();
+    const put = (first, second) => {
+      m.stringToUTF8(first, texts, textRoom);
+      m.stringToUTF8(second, texts + textRoom, textRoom);
+    };
+    keyEvent = (key, code, modifiers) => {
+      put(key, code);
+      return m._sudbinka_key_event(modifiers) !== 0;
+    };
+    textChange = (before, after) => {
+      put(before, after);
+      m._sudbinka_text_change();
+    };
     requestPaint();
   });
 })();

@@ -24,6 +24,12 @@ void deliver(Key k) {
     if (WebDevice* device = WebDevice::current()) device->push_key(k);
 }
 
+// The page writes the texts of its calls here, as UTF-8 with a final zero.
+// (ccall cannot be used while the program waits: it takes any call made
+// then for the start of a wait of its own and returns a promise.)
+constexpr std::size_t text_room = 4096;
+char page_texts[2 * text_room];
+
 }  // namespace
 
 extern "C" {
@@ -32,12 +38,19 @@ EMSCRIPTEN_KEEPALIVE PageFrame* sudbinka_frame() {
     return &page_frame;
 }
 
-// A keydown event; `modifiers` has bit 0 Ctrl, 1 Alt, 2 Shift, 3 Meta and
-// 4 AltGraph. Returns 1 when the page is to keep the event from the browser.
-EMSCRIPTEN_KEEPALIVE int sudbinka_key_event(const char* key, const char* code, int modifiers) {
+// Room for two texts of `text_room` bytes each: the first at the address
+// given, the second right after it.
+EMSCRIPTEN_KEEPALIVE char* sudbinka_texts() {
+    return page_texts;
+}
+
+// A keydown event, its key and code in the two texts; `modifiers` has bit 0
+// Ctrl, 1 Alt, 2 Shift, 3 Meta and 4 AltGraph. Returns 1 when the page is to
+// keep the event from the browser.
+EMSCRIPTEN_KEEPALIVE int sudbinka_key_event(int modifiers) {
     KeyEvent e;
-    e.key = key;
-    e.code = code;
+    e.key = page_texts;
+    e.code = page_texts + text_room;
     e.ctrl = (modifiers & 1) != 0;
     e.alt = (modifiers & 2) != 0;
     e.shift = (modifiers & 4) != 0;
@@ -48,9 +61,9 @@ EMSCRIPTEN_KEEPALIVE int sudbinka_key_event(const char* key, const char* code, i
     return m.taken ? 1 : 0;
 }
 
-// The page's input field changed from `before` to `after`.
-EMSCRIPTEN_KEEPALIVE void sudbinka_text_change(const char* before, const char* after) {
-    for (const Key& k : map_text_change(before, after))
+// The page's input field changed from the first text to the second.
+EMSCRIPTEN_KEEPALIVE void sudbinka_text_change() {
+    for (const Key& k : map_text_change(page_texts, page_texts + text_room))
         deliver(k);
 }
 
