@@ -196,6 +196,7 @@
         (e.shiftKey ? 4 : 0) |
         (e.metaKey ? 8 : 0) |
         (e.getModifierState && e.getModifierState("AltGraph") ? 16 : 0);
+      if (record) record("key", e.key);
       if (keyEvent(e.key, e.code, modifiers)) e.preventDefault();
     },
     true,
