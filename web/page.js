@@ -1,6 +1,7 @@
 // The page's side of the web device: it paints the frame the program
 // presents onto a 720x400 canvas (80x25 cells of 9x16 pixels, the VGA text
-// mode) scaled in whole device pixels, blinks at the PC's rate, and hands
+// mode) scaled in whole device pixels, blinks at the PC's rate (style.css)
+// with the cursor the VGA draws, and hands
 // the program its keys: the keyboard's, the phone keyboard's through a
 // hidden input field, and the row of keys on touch screens.
 //
@@ -16,7 +17,6 @@
   const cellHeight = 16;
   const width = columns * cellWidth;
   const height = rows * cellHeight;
-  const blinkHalfPeriod = 250; // ms shown, then ms hidden, as a PC blinks
 
   // Offsets in the device's PageFrame (src/web/web_device.h).
   const frameUnpainted = 8000;
@@ -33,9 +33,17 @@
   );
 
   const canvas = document.getElementById("screen");
+  const frameBox = document.getElementById("frame");
   const context = canvas.getContext("2d", { alpha: false });
   const image = context.createImageData(width, height);
   const pixels = new Uint32Array(image.data.buffer);
+  const blinkCanvas = document.getElementById("blink");
+  const blinkContext = blinkCanvas.getContext("2d");
+  const blinkImage = blinkContext.createImageData(width, height);
+  const blinkPixels = new Uint32Array(blinkImage.data.buffer);
+  const covers = new Uint32Array(columns * rows); // what the blink canvas holds per cell
+  const cursorBox = document.getElementById("cursor");
+  const blinkHalfPeriod = 250; // ms shown, then as long hidden, as a PC blinks
   const typing = document.getElementById("typing");
   const again = document.getElementById("again");
 
@@ -45,97 +53,215 @@
   let module = null;
   let frame = 0; // address of the PageFrame
   let font = null; // 256 glyphs x 16 rows of 9 bits
-  let paintRequested = false;
-  let blinkTimer = 0;
-  let shownPhase = true;
-  let paintedCursor = -1;
-  let paintedCursorOn = false;
+  let firstPaint = 0;
 
   // --- painting -------------------------------------------------------------
+  //
+  // Blinking cells and the cursor are drawn two ways. While the program
+  // animates, the page paints often anyway, so it paints them in their
+  // phase on the canvas. While the program rests (it waits for a key, or in
+  // a pause of a tenth of a second or more), painting four frames a second
+  // for them alone would keep the page's thread busy; then the canvas shows
+  // blinking cells with their glyphs, a second canvas above it holds their
+  // background, and the compositor blinks it and the cursor (style.css)
+  // with nothing running on the page's thread.
 
-  function phaseOn(now) {
+  let resting = false;
+  let phaseShown = true; // the blink phase the canvas shows
+  let cursorCell = -1; // the cell whose paint has the cursor in it
+  let shownCursor = "";
+  let phaseTimer = 0;
+
+  function shownAt(now) {
     return Math.floor(now / blinkHalfPeriod) % 2 === 0;
   }
 
+  // One cell: its glyph on the canvas (hidden in the hidden phase if it
+  // blinks, with the underline cursor if it has it), and its background on
+  // the blink canvas if it blinks (transparent otherwise). Returns whether
+  // the blink canvas changed.
   function paintCell(index, value, on, cursorHere) {
     const glyph = (value & 0xff) * cellHeight;
     const fg = palette[(value >> 8) & 15];
     const bg = palette[(value >> 12) & 7];
-    const hidden = (value & 0x8000) !== 0 && !on;
-    const x0 = (index % columns) * cellWidth;
-    let p = Math.floor(index / columns) * cellHeight * width + x0;
-    for (let y = 0; y < cellHeight; ++y, p += width) {
-      let bits = hidden ? 0 : font[glyph + y];
-      if (cursorHere && y >= 14) bits = 0x1ff; // the VGA underline cursor
+    const blinks = (value & 0x8000) !== 0;
+    const start = Math.floor(index / columns) * cellHeight * width + (index % columns) * cellWidth;
+    for (let y = 0, p = start; y < cellHeight; ++y, p += width) {
+      let bits = blinks && !on ? 0 : font[glyph + y];
+      if (cursorHere && y >= 14) bits = 0x1ff;
       for (let x = 0; x < cellWidth; ++x) pixels[p + x] = (bits >> x) & 1 ? fg : bg;
     }
+    const cover = blinks ? bg : 0;
+    if (covers[index] === cover) return false;
+    covers[index] = cover;
+    for (let y = 0, p = start; y < cellHeight; ++y, p += width) blinkPixels.fill(cover, p, p + cellWidth);
+    return true;
   }
 
   function paint() {
-    paintRequested = false;
     if (!module || !font) return;
     const heap = module.HEAPU8;
     const cells = new Uint32Array(heap.buffer, frame, columns * rows);
     const unpainted = heap.subarray(frame + frameUnpainted, frame + frameUnpainted + columns * rows);
     const now = performance.now();
-    const on = phaseOn(now);
-    const turned = on !== shownPhase;
-    shownPhase = on;
-    const cx = heap[frame + frameCursorX] | (heap[frame + frameCursorX + 1] << 8);
-    const cy = heap[frame + frameCursorY] | (heap[frame + frameCursorY + 1] << 8);
-    const cursor = cx >= 1 && cx <= columns && cy >= 1 && cy <= rows ? (cy - 1) * columns + cx - 1 : -1;
-    if (cursor !== paintedCursor || on !== paintedCursorOn) {
-      if (paintedCursor >= 0) unpainted[paintedCursor] = 1;
-      if (cursor >= 0) unpainted[cursor] = 1;
+    const on = resting || shownAt(now);
+    const turned = on !== phaseShown;
+    phaseShown = on;
+    const cx = heap[frame + frameCursorX];
+    const cy = heap[frame + frameCursorY];
+    const cursor = (cy - 1) * columns + cx - 1;
+    const wantCursor = !resting && on ? cursor : -1;
+    if (wantCursor !== cursorCell) {
+      if (cursorCell >= 0) unpainted[cursorCell] = 1;
+      if (wantCursor >= 0) unpainted[wantCursor] = 1;
+      cursorCell = wantCursor;
     }
 
     let top = rows;
     let bottom = -1;
-    let blinking = 0;
+    let coverTop = rows;
+    let coverBottom = -1;
     let count = 0;
+    let blinking = 0;
     for (let i = 0; i < columns * rows; ++i) {
       const value = cells[i];
       const blinks = (value & 0x8000) !== 0;
       if (blinks) ++blinking;
       if (!unpainted[i] && !(turned && blinks)) continue;
       unpainted[i] = 0;
-      paintCell(i, value, on, i === cursor && on);
       const row = Math.floor(i / columns);
+      if (paintCell(i, value, on, i === cursorCell)) {
+        if (row < coverTop) coverTop = row;
+        coverBottom = row;
+      }
       if (row < top) top = row;
-      if (row > bottom) bottom = row;
+      bottom = row;
       ++count;
     }
-    paintedCursor = cursor;
-    paintedCursorOn = on;
+    // Only the rows that changed go to the canvases.
     if (count > 0) {
       context.putImageData(image, 0, 0, 0, top * cellHeight, width, (bottom - top + 1) * cellHeight);
     }
+    if (coverBottom >= 0) {
+      const h = (coverBottom - coverTop + 1) * cellHeight;
+      blinkContext.putImageData(blinkImage, 0, 0, 0, coverTop * cellHeight, width, h);
+    }
+    blinkCanvas.classList.toggle("covering", blinking > 0);
+
+    const under = cells[cursor];
+    const shown = `${cx},${cy},${(under >> 8) & 15}`;
+    if (resting && shown !== shownCursor) {
+      shownCursor = shown;
+      // A transform moves it without a layout: in steps of its own size, a
+      // cell across and two pixel rows down.
+      cursorBox.style.transform = `translate(${(cx - 1) * 100}%, ${((cy - 1) * cellHeight + 14) * 50}%)`;
+      cursorBox.style.background = `#${vga[(under >> 8) & 15].toString(16).padStart(6, "0")}`;
+    }
+
+    if (!resting && !phaseTimer) {
+      // The next turn of the phase, for the blinking cells and the cursor.
+      phaseTimer = setTimeout(() => {
+        phaseTimer = 0;
+        if (!resting) requestPaint(0);
+      }, (Math.floor(now / blinkHalfPeriod) + 1) * blinkHalfPeriod - now + 1);
+    }
+
     if (record) record("paint", count);
     if (!firstPaint && count > 0) {
       firstPaint = now;
       if (record) record("first-paint", 0);
     }
-    scheduleBlink(blinking > 0 || cursor >= 0);
   }
 
-  let firstPaint = 0;
+  // A paint costs the page's thread far more than a step of an animation
+  // (the canvas goes to the compositor whole), and the fastest animations
+  // present every two milliseconds. So during an animation the page paints
+  // at most every `paintInterval`, 30 frames a second, and the program
+  // does not wait for a pause that ends before the coming paint: that paint
+  // shows its end anyway (see nextPaint). A screen the program then waits on
+  // is painted once its last pause is over.
+  const paintInterval = 25;
+  let lastPaint = -Infinity;
+  let paintRequested = false;
+  let paintFrame = 0;
+  let paintTimer = 0;
+  let paintTimerAt = 0;
 
-  // Blinking cells and the cursor are painted again when the phase turns;
-  // nothing runs while nothing blinks.
-  function scheduleBlink(needed) {
-    if (!needed || blinkTimer) return;
-    const now = performance.now();
-    const next = (Math.floor(now / blinkHalfPeriod) + 1) * blinkHalfPeriod;
-    blinkTimer = setTimeout(() => {
-      blinkTimer = 0;
-      requestPaint();
-    }, next - now + 1);
+  // The time the paint runs, not the frame's own time stamp, which is that
+  // of a frame begun while the thread was still busy.
+  function paintNow() {
+    cancelAnimationFrame(paintFrame);
+    clearTimeout(paintTimer);
+    paintFrame = 0;
+    paintTimer = 0;
+    paintRequested = false;
+    lastPaint = performance.now();
+    paint();
   }
 
-  function requestPaint() {
-    if (paintRequested) return;
+  // A paint on the first animation frame from `at` on (default: as soon as
+  // the 30 frames a second allow); a pending paint may only come sooner.
+  function requestPaint(at = lastPaint + paintInterval) {
+    if (paintRequested && !(paintTimer && at < paintTimerAt)) return;
+    clearTimeout(paintTimer);
+    paintTimer = 0;
     paintRequested = true;
-    requestAnimationFrame(paint);
+    const wait = at - performance.now();
+    if (wait <= 0) {
+      paintFrame = requestAnimationFrame(paintNow);
+      return;
+    }
+    paintTimerAt = at;
+    paintTimer = setTimeout(() => {
+      paintTimer = 0;
+      paintFrame = requestAnimationFrame(paintNow);
+    }, wait);
+  }
+
+  // The screen the program now waits on, painted as soon as its last pause
+  // is over (at `at`): the browser shows it on its next frame.
+  function paintWhenDue(at) {
+    cancelAnimationFrame(paintFrame);
+    clearTimeout(paintTimer);
+    paintFrame = 0;
+    paintRequested = true;
+    const wait = at - performance.now();
+    if (wait <= 0) {
+      paintTimer = 0;
+      queueMicrotask(() => paintRequested && paintNow());
+      return;
+    }
+    paintTimerAt = at;
+    paintTimer = setTimeout(paintNow, wait);
+  }
+
+  // When the coming paint will run at the earliest, in performance.now()
+  // milliseconds; 0 when none is waiting on its timer.
+  function nextPaint() {
+    return paintTimer ? paintTimerAt : 0;
+  }
+
+  // The program begins to wait: for a key, or in a pause of `restingPause`
+  // or more (rest), or in a short pause. `shownFrom`: its last pause ends
+  // then, so the screen it waits on is painted no sooner.
+  function waiting(rest, shownFrom = 0) {
+    if (rest !== resting) {
+      resting = rest;
+      if (rest) {
+        // The compositor's blinking takes up the phase where the page's left it.
+        const delay = `${-(performance.now() % (2 * blinkHalfPeriod))}ms`;
+        blinkCanvas.style.animationDelay = delay;
+        cursorBox.style.animationDelay = delay;
+        shownCursor = "";
+        clearTimeout(phaseTimer);
+        phaseTimer = 0;
+      }
+      frameBox.classList.toggle("resting", rest);
+      if (rest) paintWhenDue(shownFrom);
+      else requestPaint(0);
+    } else if (rest && paintRequested) {
+      paintWhenDue(shownFrom);
+    }
   }
 
   // --- sizing ---------------------------------------------------------------
@@ -144,7 +270,7 @@
   // not even two fit on a dense screen (a phone), the screen fills the room
   // at the exact ratio instead, still without smoothing.
   function fit() {
-    const stage = canvas.parentElement;
+    const stage = frameBox.parentElement;
     const dpr = window.devicePixelRatio || 1;
     const roomWidth = stage.clientWidth * dpr;
     const roomHeight = stage.clientHeight * dpr;
@@ -153,10 +279,10 @@
     if (scale < 1 || (scale < 2 && dpr >= 2)) scale = ratio;
     const w = Math.floor(width * scale);
     const h = Math.floor(height * scale);
-    canvas.style.width = `${w / dpr}px`;
-    canvas.style.height = `${h / dpr}px`;
-    canvas.style.left = `${Math.floor((roomWidth - w) / 2) / dpr}px`;
-    canvas.style.top = `${Math.floor((roomHeight - h) / 2) / dpr}px`;
+    frameBox.style.width = `${w / dpr}px`;
+    frameBox.style.height = `${h / dpr}px`;
+    frameBox.style.left = `${Math.floor((roomWidth - w) / 2) / dpr}px`;
+    frameBox.style.top = `${Math.floor((roomHeight - h) / 2) / dpr}px`;
   }
 
   window.addEventListener("resize", fit);
@@ -178,7 +304,6 @@
 
   let keyEvent = null;
   let textChange = null;
-  let keyWaiter = null;
 
   function pcKey(code, scan) {
     if (module) module._sudbinka_pc_key(code, scan);
@@ -236,7 +361,7 @@
     typing.focus({ preventScroll: true });
   }
 
-  canvas.addEventListener("pointerdown", focusTyping);
+  frameBox.addEventListener("pointerdown", focusTyping);
   document.getElementById("keyboard").addEventListener("pointerdown", (e) => {
     e.preventDefault();
     if (document.activeElement === typing) typing.blur();
@@ -285,23 +410,33 @@
 
   // scheduler.postTask keeps the delay it is given; setTimeout is held to
   // 4 ms once timers nest, which would double every 2 ms pause.
-  const sleep =
+  const postTask =
     window.scheduler && typeof window.scheduler.postTask === "function"
-      ? (ms) => window.scheduler.postTask(() => {}, { delay: ms })
-      : (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+      ? (done, ms) => window.scheduler.postTask(done, { delay: ms })
+      : (done, ms) => setTimeout(done, ms);
+
+  // A pause this long or longer lets the compositor blink (see painting).
+  const restingPause = 100;
+  let keyWaiter = null;
 
   const page = {
-    draw: requestPaint,
-    sleep,
-    waitKey() {
-      return new Promise((resolve) => {
-        keyWaiter = resolve;
-      });
+    draw: () => requestPaint(),
+    sleep(ms, done) {
+      waiting(ms >= restingPause);
+      postTask(done, ms);
     },
+    waitKey(shownFrom, done) {
+      if (record) record("wait-key", 0);
+      waiting(true, shownFrom);
+      keyWaiter = done;
+    },
+    nextPaint,
+    // Called from inside the module (a key handed in): the program goes
+    // on once that call has returned.
     keyArrived() {
-      const resolve = keyWaiter;
+      const done = keyWaiter;
       keyWaiter = null;
-      if (resolve) resolve();
+      if (done) queueMicrotask(done);
     },
     bell,
     finished(done) {

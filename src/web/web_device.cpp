@@ -2,10 +2,13 @@
 
 #include <emscripten.h>
 
+#include <cstring>
+#include <type_traits>
+
 // The page's side of the device lives in Module.page (web/page.js): draw()
-// paints the unpainted cells on the next animation frame, waitKey() and
-// sleep() return promises the program awaits, and trace() records what the
-// device did when a benchmark asks for it.
+// paints the unpainted cells on a coming animation frame, waitKey() and
+// sleep() call back when the program is to go on, and trace() records what
+// the device did when a benchmark asks for it.
 
 // clang-format off
 // A present left something for the page to paint (`changed` cells), or
@@ -16,14 +19,20 @@ EM_JS(void, page_presented, (int changed, int cause), {
     if (page.trace) page.trace(cause === 1 ? "output" : "present", changed);
 });
 
-EM_ASYNC_JS(void, page_wait_key, (), {
-    const page = Module.page;
-    if (page.trace) page.trace("wait-key", 0);
-    await page.waitKey();
+// The two waits hand the thread to the browser until the page calls back:
+// Asyncify unwinds the program here and winds it up again then.
+// `shown_from`: the program's last pause ends then (performance.now()
+// milliseconds), so the screen it waits on is painted no sooner.
+EM_JS(void, page_wait_key, (double shown_from), {
+    return Asyncify.handleSleep(function(done) { Module.page.waitKey(shown_from, done); });
 });
 
-EM_ASYNC_JS(void, page_sleep, (unsigned ms), {
-    await Module.page.sleep(ms);
+EM_JS(void, page_sleep, (unsigned ms), {
+    return Asyncify.handleSleep(function(done) { Module.page.sleep(ms, done); });
+});
+
+EM_JS(double, page_next_paint, (), {
+    return Module.page.nextPaint();
 });
 
 EM_JS(void, page_key_arrived, (), {
@@ -58,7 +67,12 @@ std::uint64_t WebDevice::Host::now() const {
 }
 
 void WebDevice::Host::sleep(unsigned ms) const {
+    device.hand_over();
     page_sleep(ms);
+}
+
+std::uint64_t WebDevice::Host::next_paint() const {
+    return static_cast<std::uint64_t>(page_next_paint() * 1000.0);
 }
 
 WebDevice::WebDevice() {
@@ -74,20 +88,34 @@ void WebDevice::attach(const Screen& screen) {
     frame_valid_ = false;
 }
 
+// The page can only paint while the program waits, so a present is kept
+// for the next wait: steps of an animation that go by without one (see
+// web/pacing.h) cost no comparison of the screen.
 void WebDevice::present() {
-    show(Cause::program);
+    present_due_ = true;
+}
+
+void WebDevice::hand_over() {
+    if (present_due_) show(Cause::program);
 }
 
 void WebDevice::show(Cause cause) {
+    present_due_ = false;
     if (screen_ == nullptr) return;
     int changed = 0;
     if (!frame_valid_ || screen_->revision() != presented_revision_) {
+        static_assert(std::has_unique_object_representations_v<Cell>, "rows compare as bytes");
         for (int y = 1; y <= Screen::rows; ++y) {
-            for (int x = 1; x <= Screen::columns; ++x) {
-                const int i = (y - 1) * Screen::columns + (x - 1);
-                const std::uint32_t v = frame_cell(screen_->cell(x, y));
-                if (frame_valid_ && page_frame.cells[i] == v) continue;
-                page_frame.cells[i] = v;
+            const Cell* row = &screen_->cell(1, y);
+            Cell* seen_row = &seen_[(y - 1) * Screen::columns];
+            if (frame_valid_ && std::memcmp(row, seen_row, sizeof(Cell) * Screen::columns) == 0) {
+                continue;
+            }
+            for (int x = 0; x < Screen::columns; ++x) {
+                if (frame_valid_ && seen_row[x] == row[x]) continue;
+                seen_row[x] = row[x];
+                const int i = (y - 1) * Screen::columns + x;
+                page_frame.cells[i] = frame_cell(row[x]);
                 page_frame.unpainted[i] = 1;
                 ++changed;
             }
@@ -104,6 +132,11 @@ void WebDevice::show(Cause cause) {
     pacing_.shown();
 }
 
+void WebDevice::wait_for_key() {
+    hand_over();
+    page_wait_key(static_cast<double>(pacing_.shown_from()) / 1000.0);
+}
+
 void WebDevice::wrote(std::size_t characters) {
     pacing_.wrote(characters);
 }
@@ -111,7 +144,7 @@ void WebDevice::wrote(std::size_t characters) {
 Key WebDevice::read_key() {
     present();
     while (keys_.empty())
-        page_wait_key();
+        wait_for_key();
     pacing_.waited_for_key();
     const Key k = keys_.front();
     keys_.pop_front();
@@ -132,7 +165,7 @@ void WebDevice::wait_for_start_again() {
     keys_.clear();
     page_finished(1);
     while (keys_.empty())
-        page_wait_key();
+        wait_for_key();
     keys_.clear();
     page_finished(0);
 }

@@ -9,6 +9,8 @@
 // Times come from the page's own trace (window.sudbinkaTrace, on
 // performance.now()): when a key reached the page, when the device
 // presented, when the program began to wait for a key, when the page painted.
+// A screen appears when the page paints it (the browser shows the canvas on
+// its next display frame, as for any page); the goals are judged there.
 // Main-thread CPU is chromium's own count of the time its renderer's main
 // thread spent in tasks (TaskDuration of the DevTools performance metrics)
 // over the wall-clock time. Bytes are everything the page loaded, compressed
@@ -41,7 +43,8 @@ const ms = (v) => `${v.toFixed(1)} ms`;
 const session = await start();
 let failed = false;
 try {
-  const context = await session.browser.newContext({ viewport: { width: 1600, height: 900 } });
+  const [vw, vh] = (process.env.BENCH_VIEWPORT ?? "1600x900").split("x").map(Number);
+  const context = await session.browser.newContext({ viewport: { width: vw, height: vh } });
   await context.addInitScript(() => {
     window.sudbinkaTrace = [];
   });
@@ -84,9 +87,9 @@ try {
   const introStart = events.find((e) => e[1] === "present" && e[2] > 0);
   const introEnd = keyWaitAfter(events, introStart[0]);
   const intro = introEnd[0] - introStart[0];
-  add("intro, first present to its wait for a key", `${ms(intro)}, ${percent(intro, intro_pauses)}`, `${intro_pauses} ms within 2%`, Math.abs(intro - intro_pauses) <= intro_pauses * 0.02);
   const introShown = paintAfter(events, introEnd[0])[0] - paintAfter(events, introStart[0])[0];
-  add("intro, first paint to the paint of its last text", `${ms(introShown)}, ${percent(introShown, intro_pauses)}`, "-");
+  add("intro, first paint to the paint of its last text", `${ms(introShown)}, ${percent(introShown, intro_pauses)}`, `${intro_pauses} ms within 2%`, Math.abs(introShown - intro_pauses) <= intro_pauses * 0.02);
+  add("intro, the program's first present to its wait for a key", `${ms(intro)}, ${percent(intro, intro_pauses)}`, "-");
   add("CPU, intro", `${busy(before, after).toFixed(2)}%`, "under 5%", busy(before, after) < 5);
 
   // Bytes: everything the page loaded.
@@ -128,9 +131,9 @@ try {
   // Speed menu from the intro: the last item is 30 ms a step.
   const at30 = await mainMenu(30, ["Space", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown"]);
   const goal30 = menu_steps * 30;
-  add(`main menu appears, step_delay 30 (${menu_steps} paced steps): Enter to its wait for a key`,
-    `${ms(at30.took)}, ${percent(at30.took, goal30)}`, `${goal30} ms within 1%`, Math.abs(at30.took - goal30) <= goal30 * 0.01);
-  add("main menu at step_delay 30, Enter to the paint of the finished menu", `${ms(at30.shown)}, ${percent(at30.shown, goal30)}`, "-");
+  add(`main menu appears, step_delay 30 (${menu_steps} paced steps): Enter to the paint of the finished menu`,
+    `${ms(at30.shown)}, ${percent(at30.shown, goal30)}`, `${goal30} ms within 1%`, Math.abs(at30.shown - goal30) <= goal30 * 0.01);
+  add("main menu at step_delay 30, Enter to the program's wait for a key", `${ms(at30.took)}, ${percent(at30.took, goal30)}`, "-");
   add("CPU, main menu appearing at step_delay 30", `${at30.cpu.toFixed(2)}%`, "under 5%", at30.cpu < 5);
 
   // Alt+R from the main menu, the first item: 2 ms a step.
@@ -141,11 +144,12 @@ try {
   }
   const goal2 = menu_steps * 2;
   const mean = (xs) => xs.reduce((s, x) => s + x, 0) / xs.length;
+  const shown2 = mean(at2.map((r) => r.shown));
+  const worst2 = at2.map((r) => r.shown).reduce((w, v) => (Math.abs(v - goal2) > Math.abs(w - goal2) ? v : w));
+  add(`main menu appears, step_delay 2 (${menu_steps} steps, ${runs} run${runs > 1 ? "s" : ""}): Enter to the paint of the finished menu`,
+    `${ms(shown2)}, ${percent(shown2, goal2)} (worst ${percent(worst2, goal2)})`, `${goal2} ms within 3%`, Math.abs(worst2 - goal2) <= goal2 * 0.03);
   const took2 = mean(at2.map((r) => r.took));
-  const worst2 = Math.max(...at2.map((r) => Math.abs(r.took - goal2)));
-  add(`main menu appears, step_delay 2 (${menu_steps} steps, ${runs} run${runs > 1 ? "s" : ""}): Enter to its wait for a key`,
-    `${ms(took2)}, ${percent(took2, goal2)} (worst ${percent(goal2 + worst2, goal2)})`, `${goal2} ms within 3%`, worst2 <= goal2 * 0.03);
-  add("main menu at step_delay 2, Enter to the paint of the finished menu", `${ms(mean(at2.map((r) => r.shown)))}, ${percent(mean(at2.map((r) => r.shown)), goal2)}`, "-");
+  add("main menu at step_delay 2, Enter to the program's wait for a key (it runs ahead of the paints by less than a frame)", `${ms(took2)}, ${percent(took2, goal2)}`, "-");
   const cpu2 = mean(at2.map((r) => r.cpu));
   add("CPU, main menu appearing at step_delay 2", `${cpu2.toFixed(2)}%`, "under 5%", cpu2 < 5);
 

@@ -1,8 +1,9 @@
 // The web device's waits on a virtual clock: a browser timer that takes
-// whole milliseconds and wakes late, and a present that costs time. Paced
-// animations keep to the sum of their pauses, the calculation effect keeps
-// its output speed at 30 frames a second, a key wait starts the chain anew,
-// and nothing waits in a loop of tiny sleeps.
+// whole milliseconds and wakes late, a present that costs time, a page that
+// paints 30 frames a second. Paced animations keep to the sum of their
+// pauses, the calculation effect keeps its output speed at 30 frames a
+// second, a key wait starts the chain anew, and nothing waits in a loop of
+// tiny sleeps.
 #include "web/pacing.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,14 @@ struct VirtualPage {
     int presents = 0;
     std::vector<unsigned> asked;
 
+    // A page painting every `paint_every` while the program animates; 0:
+    // no paint is waiting.
+    Micros paint_every = 0;
+
     Micros now() const { return clock; }
+    Micros next_paint() const {
+        return paint_every == 0 ? 0 : (clock / paint_every + 1) * paint_every;
+    }
     void sleep(unsigned ms) {
         ++sleeps;
         asked.push_back(ms);
@@ -122,6 +130,82 @@ TEST(WebPacing, APauseAfterAKeyWaitRunsFromNow) {
     pacing.pause(30);
     EXPECT_GE(page.clock - start, 30'000u);
     EXPECT_LE(page.clock - start, 30'000u + 300);
+}
+
+// The browser draws a frame now and then that holds the page's thread for
+// longer than a short pause; the pauses after it catch up.
+TEST(WebPacing, AHoldOfTheBrowserIsMadeUpByThePausesAfterIt) {
+    struct Case {
+        const char* name;
+        Micros hold;
+        bool made_up;
+    };
+    const std::vector<Case> cases = {
+        {"a frame of 3 ms every 8 steps", 3'000, true},
+        {"a frame of 12 ms every 8 steps", 12'000, true},
+        {"a page held in the background for a second", 1'000'000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualPage page;
+        page.late = 100;
+        WebPacing<VirtualPage> pacing(page);
+        const Micros start = page.clock;
+        int holds = 0;
+        for (int step = 0; step < 159; ++step) {
+            page.clock += 50;
+            if (step % 8 == 7) {
+                page.clock += c.hold;
+                ++holds;
+            }
+            pacing.pause(2);
+        }
+        const Micros took = page.clock - start;
+        if (c.made_up) {
+            EXPECT_LE(took, 318'000u + 318'000u / 100) << "within 1% of 159 x 2 ms";
+        } else {
+            EXPECT_GE(took, 318'000u + holds * c.hold) << "each long hold starts afresh";
+        }
+    }
+}
+
+// The page paints 30 frames a second; the steps between two paints are
+// not waited for one by one, but the animation keeps its time.
+TEST(WebPacing, PausesThatEndBeforeTheComingPaintAreNotWaitedFor) {
+    struct Case {
+        const char* name;
+        unsigned step;
+        int max_sleeps;
+    };
+    const std::vector<Case> cases = {
+        {"main menu at 2 ms", 2, 318 / 33 + 2},
+        {"intro bands at 1 ms", 1, 159 / 33 + 2},
+        {"main menu at 30 ms: about every pause waited for", 30, 159},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualPage page;
+        page.late = 300;
+        page.paint_every = 33'333;
+        WebPacing<VirtualPage> pacing(page);
+        const Micros start = page.clock;
+        for (int i = 0; i < 159; ++i) {
+            page.clock += 20;
+            pacing.pause(c.step);
+        }
+        const Micros sum = Micros{159} * c.step * 1000;
+        EXPECT_LE(page.sleeps, c.max_sleeps);
+        // The program may be ahead of its time by less than a paint, never
+        // behind; the screen it ends on is to be shown when the last pause
+        // ends.
+        EXPECT_LE(page.clock - start, sum + sum / 100);
+        EXPECT_GE(page.clock - start + page.paint_every, sum);
+        const Micros shown = pacing.shown_from();
+        if (shown != 0) {
+            EXPECT_GE(shown - start, sum - 1'000);
+            EXPECT_LE(shown - start, sum + sum / 100);
+        }
+    }
 }
 
 TEST(WebPacing, APauseWhoseDeadlineHasPassedDoesNotWait) {

@@ -9,16 +9,27 @@
 // the wait asks for the delay rounded to the nearest millisecond, and asks
 // again while the deadline is still more than half a millisecond ahead; what
 // it misses either way is taken out of the next chained pause, never added
-// up. It never spins.
+// up, and so is a hold of the browser's own that outlasts a pause. It never
+// spins.
+//
+// The page paints at most 30 frames a second, and a paint shows the screen
+// as it is when it runs. So a pause that ends before the page's coming paint
+// is not waited for at all: the program goes on to the next step, the
+// chained deadline keeps the animation's time, and the paint shows what is
+// due by then. An animation of 2 ms steps then wakes the page 30 times a
+// second instead of 500, and a screen the program waits on at its end is
+// painted no sooner than its last pause ends (`shown_from`).
 //
 // The host gives the time in microseconds (`now`), the timer (`sleep`,
-// which hands control to the browser) and the present before a frame of
-// the burst is waited for (`present`), so the rules can be checked on a
-// virtual clock.
+// which hands control to the browser), the time of the page's coming paint
+// (`next_paint`, 0 when none is due) and the present before a frame of the
+// burst is waited for (`present`), so the rules can be checked on a virtual
+// clock.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "pc/pacing.h"
 
@@ -39,8 +50,32 @@ class WebPacing {
     // The page has just been handed a frame to show.
     void shown() { output_.shown(host_.now()); }
 
-    // A pause of `ms` milliseconds, chained to the one before it.
-    void pause(unsigned ms) { wait_until(pauses_.start(host_.now(), Micros{ms} * 1000)); }
+    // The longest hold of the browser's own that later pauses make up for.
+    static constexpr Micros catch_up_limit = 50'000;
+
+    // A pause of `ms` milliseconds, chained to the one before it. Unlike a
+    // terminal, the browser itself holds the page's thread now and then
+    // (it draws a frame, collects garbage) for longer than a short pause;
+    // such a hold, up to `catch_up_limit`, keeps the chain: the pauses after
+    // it end at once until the animation is back on its time. A longer one
+    // (a page in the background) starts the chain afresh.
+    void pause(unsigned ms) {
+        const Micros length = Micros{ms} * 1000;
+        Micros now = host_.now();
+        if (last_due_ && now > *last_due_ + length && now - *last_due_ <= catch_up_limit) {
+            now = *last_due_ + length;
+        }
+        last_due_ = pauses_.start(now, length);
+        // The page shows nothing before its coming paint, which shows the
+        // screen as it is then: a pause that ends sooner need not be waited
+        // for, and the chain keeps its time.
+        if (const Micros paint = host_.next_paint(); paint != 0 && *last_due_ <= paint) return;
+        wait_until(*last_due_);
+    }
+
+    // When the last pause ends, if that is still ahead: a screen the
+    // program waits on is to be shown no sooner. 0 otherwise.
+    Micros shown_from() const { return last_due_ && *last_due_ > host_.now() ? *last_due_ : 0; }
 
     // Counts characters written; when a frame's worth is due, shows the
     // frame and waits until those characters would have taken.
@@ -53,7 +88,10 @@ class WebPacing {
     }
 
     // The program waited for a key: the next pause runs from its own start.
-    void waited_for_key() { pauses_.forget(); }
+    void waited_for_key() {
+        pauses_.forget();
+        last_due_.reset();
+    }
 
   private:
     void wait_until(Micros due) {
@@ -65,5 +103,6 @@ class WebPacing {
 
     Host& host_;
     PauseClock pauses_;
+    std::optional<Micros> last_due_;  // the deadline of the last pause
     OutputPacer output_;
 };

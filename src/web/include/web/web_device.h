@@ -4,12 +4,14 @@
 // the calculation effect), through Asyncify; only then can the page draw or
 // deliver keys.
 //
-// What a present does: it records in the page frame which cells differ from
-// what the page was last given, and asks the page for a drawing on its next
-// animation frame, where it paints only those cells. The page frame is the
+// What a present does, at the program's next wait (the page can paint only
+// then): it records in the page frame which cells differ from what the page
+// was last given, and asks the page for a paint, where it paints only those
+// cells. The page frame is the
 // device's one copy of the screen (termbox2's front buffer): the cells as
 // the page is to show them, with a mark on each the page has not painted
-// yet. Blinking and the cursor are the page's own, at the PC's rate.
+// yet (and `seen_`, see there). Blinking and the cursor are the page's own,
+// at the PC's rate.
 #pragma once
 
 #include <array>
@@ -55,11 +57,13 @@ class WebDevice : public Device {
     void pause(unsigned ms) override;
     void bell() override;
 
-    // The browser side of the pacing: the clock, the timer, the present.
+    // The browser side of the pacing: the clock, the timer, the page's
+    // coming paint, the present.
     struct Host {
         WebDevice& device;
         std::uint64_t now() const;
         void sleep(unsigned ms) const;
+        std::uint64_t next_paint() const;
         void present() const { device.show(Cause::output); }
     };
 
@@ -68,11 +72,19 @@ class WebDevice : public Device {
     // output speed shows a frame of a long burst.
     enum class Cause { program, output };
     void show(Cause cause);
+    // Before the thread goes to the browser: the present the program asked
+    // for, if it is still due.
+    void hand_over();
+    void wait_for_key();
 
     static WebDevice* current_;
 
     const Screen* screen_ = nullptr;
+    // Besides the page frame, the model's cells as the last present saw
+    // them: a present then passes over an unchanged row with one comparison.
+    std::array<Cell, Screen::columns * Screen::rows> seen_{};
     std::uint64_t presented_revision_ = 0;
+    bool present_due_ = false;
     bool frame_valid_ = false;
     std::deque<Key> keys_;
     Host host_{*this};
