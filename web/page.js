@@ -175,64 +175,41 @@
 
   // A paint costs the page's thread far more than a step of an animation
   // (the canvas goes to the compositor whole), and the fastest animations
-  // present every two milliseconds. So during an animation the page paints
-  // at most every `paintInterval`, 30 frames a second, and the program
-  // does not wait for a pause that ends before the coming paint: that paint
-  // shows its end anyway (see nextPaint). A screen the program then waits on
-  // is painted once its last pause is over.
-  const paintInterval = 25;
+  // present every two milliseconds. So the page paints on a timer, at most
+  // every `paintInterval` (30 frames a second during an animation; the
+  // browser shows each on its next display frame), and the program does not
+  // wait for a pause that ends before the coming paint: that paint shows its
+  // end anyway (see nextPaint). A screen the program then waits on is
+  // painted once its last pause is over.
+  const paintInterval = 33;
   let lastPaint = -Infinity;
-  let paintRequested = false;
-  let paintFrame = 0;
   let paintTimer = 0;
   let paintTimerAt = 0;
 
-  // The time the paint runs, not the frame's own time stamp, which is that
-  // of a frame begun while the thread was still busy.
   function paintNow() {
-    cancelAnimationFrame(paintFrame);
-    clearTimeout(paintTimer);
-    paintFrame = 0;
     paintTimer = 0;
-    paintRequested = false;
     lastPaint = performance.now();
     paint();
   }
 
-  // A paint on the first animation frame from `at` on (default: as soon as
-  // the 30 frames a second allow); a pending paint may only come sooner.
-  function requestPaint(at = lastPaint + paintInterval) {
-    if (paintRequested && !(paintTimer && at < paintTimerAt)) return;
+  function paintAt(at) {
     clearTimeout(paintTimer);
-    paintTimer = 0;
-    paintRequested = true;
-    const wait = at - performance.now();
-    if (wait <= 0) {
-      paintFrame = requestAnimationFrame(paintNow);
-      return;
-    }
-    paintTimerAt = at;
-    paintTimer = setTimeout(() => {
-      paintTimer = 0;
-      paintFrame = requestAnimationFrame(paintNow);
-    }, wait);
+    const now = performance.now();
+    paintTimerAt = Math.max(at, now);
+    paintTimer = setTimeout(paintNow, paintTimerAt - now);
+  }
+
+  // A paint as soon as the 30 frames a second allow, or at `at` if that is
+  // sooner; a pending paint may only come sooner.
+  function requestPaint(at = lastPaint + paintInterval) {
+    if (paintTimer && at >= paintTimerAt) return;
+    paintAt(at);
   }
 
   // The screen the program now waits on, painted as soon as its last pause
-  // is over (at `at`): the browser shows it on its next frame.
+  // is over (at `at`), and not before.
   function paintWhenDue(at) {
-    cancelAnimationFrame(paintFrame);
-    clearTimeout(paintTimer);
-    paintFrame = 0;
-    paintRequested = true;
-    const wait = at - performance.now();
-    if (wait <= 0) {
-      paintTimer = 0;
-      queueMicrotask(() => paintRequested && paintNow());
-      return;
-    }
-    paintTimerAt = at;
-    paintTimer = setTimeout(paintNow, wait);
+    paintAt(at);
   }
 
   // When the coming paint will run at the earliest, in performance.now()
@@ -259,7 +236,7 @@
       frameBox.classList.toggle("resting", rest);
       if (rest) paintWhenDue(shownFrom);
       else requestPaint(0);
-    } else if (rest && paintRequested) {
+    } else if (rest && paintTimer) {
       paintWhenDue(shownFrom);
     }
   }
