@@ -1,13 +1,13 @@
 // The page's side of the web device: it paints the frame the program
 // presents onto a 720x400 canvas (80x25 cells of 9x16 pixels, the VGA text
-// mode) scaled in whole device pixels, blinks at the PC's rate (style.css)
-// with the cursor the VGA draws, and hands
-// the program its keys: the keyboard's, the phone keyboard's through a
-// hidden input field, and the row of keys on touch screens.
+// mode) scaled in whole device pixels, blinks at the PC's rate with the
+// cursor the VGA draws, and hands the program its keys: the keyboard's, the
+// phone keyboard's through a hidden input field, and the row of keys on
+// touch screens.
 //
 // The program runs on this same thread and comes back here only while it
 // waits. A present marks cells as unpainted and asks for a paint; the page
-// paints at most once an animation frame, only those cells.
+// paints only those cells, at most 30 times a second.
 "use strict";
 
 (() => {
@@ -34,7 +34,10 @@
 
   const canvas = document.getElementById("screen");
   const frameBox = document.getElementById("frame");
-  const context = canvas.getContext("2d", { alpha: false });
+  // Desynchronized: the canvas goes to the screen without waiting for the
+  // page's next frame, which in a software-rendered browser halves what a
+  // paint costs the page's thread.
+  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
   const image = context.createImageData(width, height);
   const pixels = new Uint32Array(image.data.buffer);
   const blinkCanvas = document.getElementById("blink");
@@ -192,6 +195,7 @@
     paint();
   }
 
+  // The coming paint, at `at` or now if that has passed.
   function paintAt(at) {
     clearTimeout(paintTimer);
     const now = performance.now();
@@ -203,12 +207,6 @@
   // sooner; a pending paint may only come sooner.
   function requestPaint(at = lastPaint + paintInterval) {
     if (paintTimer && at >= paintTimerAt) return;
-    paintAt(at);
-  }
-
-  // The screen the program now waits on, painted as soon as its last pause
-  // is over (at `at`), and not before.
-  function paintWhenDue(at) {
     paintAt(at);
   }
 
@@ -234,10 +232,12 @@
         phaseTimer = 0;
       }
       frameBox.classList.toggle("resting", rest);
-      if (rest) paintWhenDue(shownFrom);
+      // The screen the program rests on is painted as soon as its last
+      // pause is over, and not before.
+      if (rest) paintAt(shownFrom);
       else requestPaint(0);
     } else if (rest && paintTimer) {
-      paintWhenDue(shownFrom);
+      paintAt(shownFrom);
     }
   }
 

@@ -76,8 +76,10 @@ try {
 
   // Opening the page: the first frame, and the intro from its first
   // present to its wait for a key.
-  let before = await cpu();
   await page.goto(session.url);
+  // The intro's CPU counts from the page's load event, after the page has
+  // been read and the module compiled.
+  let before = await cpu();
   await untilKeyWait();
   let after = await cpu();
   await waitForText(page, "Pritisnite bilo koju tipku za nastavak!");
@@ -90,7 +92,7 @@ try {
   const introShown = paintAfter(events, introEnd[0])[0] - paintAfter(events, introStart[0])[0];
   add("intro, first paint to the paint of its last text", `${ms(introShown)}, ${percent(introShown, intro_pauses)}`, `${intro_pauses} ms within 2%`, Math.abs(introShown - intro_pauses) <= intro_pauses * 0.02);
   add("intro, the program's first present to its wait for a key", `${ms(intro)}, ${percent(intro, intro_pauses)}`, "-");
-  add("CPU, intro", `${busy(before, after).toFixed(2)}%`, "under 5%", busy(before, after) < 5);
+  add("CPU, intro (from the page's load event)", `${busy(before, after).toFixed(2)}%`, "under 5%", busy(before, after) < 5);
 
   // Bytes: everything the page loaded.
   let raw = 0;

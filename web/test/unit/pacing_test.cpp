@@ -31,6 +31,7 @@ struct VirtualPage {
     Micros paint_every = 0;
 
     Micros now() const { return clock; }
+    void hand_over() const {}
     Micros next_paint() const {
         return paint_every == 0 ? 0 : (clock / paint_every + 1) * paint_every;
     }

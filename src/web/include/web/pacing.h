@@ -22,9 +22,10 @@
 //
 // The host gives the time in microseconds (`now`), the timer (`sleep`,
 // which hands control to the browser), the time of the page's coming paint
-// (`next_paint`, 0 when none is due) and the present before a frame of the
-// burst is waited for (`present`), so the rules can be checked on a virtual
-// clock.
+// (`next_paint`, 0 when none is due), the screen the program presented
+// handed to the page (`hand_over`, which sets a paint) and the present before
+// a frame of the burst is waited for (`present`), so the rules can be
+// checked on a virtual clock.
 #pragma once
 
 #include <cstddef>
@@ -69,7 +70,14 @@ class WebPacing {
         // The page shows nothing before its coming paint, which shows the
         // screen as it is then: a pause that ends sooner need not be waited
         // for, and the chain keeps its time.
-        if (const Micros paint = host_.next_paint(); paint != 0 && *last_due_ <= paint) return;
+        // With no paint coming, the screen the program presented is handed
+        // to the page now, which sets one.
+        Micros paint = host_.next_paint();
+        if (paint == 0) {
+            host_.hand_over();
+            paint = host_.next_paint();
+        }
+        if (paint != 0 && *last_due_ <= paint) return;
         wait_until(*last_due_);
     }
 

@@ -64,6 +64,7 @@ class WebDevice : public Device {
         std::uint64_t now() const;
         void sleep(unsigned ms) const;
         std::uint64_t next_paint() const;
+        void hand_over() const { device.hand_over(); }
         void present() const { device.show(Cause::output); }
     };
 
