@@ -4,7 +4,9 @@
 # with the install command when chromium or the node modules are missing.
 set -euo pipefail
 web="$(cd "$(dirname "$0")/.." && pwd)"
-export SUDBINKA_SITE="${1:-$web/../build/page/site}"
+site="${1:-$web/../build/page/site}"
+[[ -d "$site" ]] && site="$(cd "$site" && pwd)"
+export SUDBINKA_SITE="$site"
 
 if ! command -v chromium >/dev/null && ! command -v chromium-browser >/dev/null; then
   echo "FAIL: chromium is not installed; install it with: apt-get install chromium" >&2
