@@ -94,6 +94,13 @@ try {
   add("intro, the program's first present to its wait for a key", `${ms(intro)}, ${percent(intro, intro_pauses)}`, "-");
   add("CPU, intro (from the page's load event)", `${busy(before, after).toFixed(2)}%`, "under 5%", busy(before, after) < 5);
 
+  // Waiting on the intro's last screen, whose name blinks.
+  const idleIntro = short ? 1000 : 2000;
+  before = await cpu();
+  await page.waitForTimeout(idleIntro);
+  after = await cpu();
+  add(`CPU while waiting for a key on the intro's last screen (${idleIntro / 1000} s; the name and the cursor blink)`, `${busy(before, after).toFixed(2)}%`, "about 0 (under 0.5%)", busy(before, after) < 0.5);
+
   // Bytes: everything the page loaded.
   let raw = 0;
   let gzip = 0;

@@ -85,6 +85,49 @@ async function checkPixels(page, cells) {
   assert.deepEqual(mismatches.slice(0, 10), [], `${mismatches.length} pixels differ`);
 }
 
+// The colour of the screenshot's pixel at the centre of the VGA pixel
+// (px, py) of cell (x, y).
+async function pixelColour(page, x, y, px, py) {
+  const box = await page.locator("#screen").boundingBox();
+  const shot = (await page.screenshot()).toString("base64");
+  return page.evaluate(
+    async ({ shot, box, x, y, px, py }) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${shot}`;
+      await img.decode();
+      const canvas = new OffscreenCanvas(img.width, img.height);
+      const ctx = canvas.getContext("2d");
+      ctx.drawImage(img, 0, 0);
+      const ratio = img.width / window.innerWidth;
+      const scale = (box.width * ratio) / 720;
+      const sx = Math.floor(box.x * ratio + ((x - 1) * 9 + px + 0.5) * scale);
+      const sy = Math.floor(box.y * ratio + ((y - 1) * 16 + py + 0.5) * scale);
+      const d = ctx.getImageData(sx, sy, 1, 1).data;
+      return [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, "0")).join("");
+    },
+    { shot, box, x, y, px, py },
+  );
+}
+
+// Screenshots until the cell's lit pixel has shown both colours: the cell
+// blinks on the screen, not only in the model.
+async function checkBlinks(page, x, y, fg, bg) {
+  const font = new Uint16Array(readFileSync(join(siteDir(), "font", "vga9x16.bin")).buffer.slice(0));
+  const screen = await readScreen(page);
+  const code = cellAt(screen, x, y).code;
+  let lit = null;
+  for (let py = 0; py < 16 && !lit; ++py) {
+    for (let px = 0; px < 9 && !lit; ++px) if ((font[code * 16 + py] >> px) & 1) lit = [px, py];
+  }
+  assert.ok(lit, `cell (${x}, ${y}) has no lit pixel`);
+  const seen = new Set();
+  for (let i = 0; i < 40 && seen.size < 2; ++i) {
+    seen.add(await pixelColour(page, x, y, ...lit));
+    await page.waitForTimeout(60);
+  }
+  assert.deepEqual([...seen].sort(), [vga[fg], vga[bg]].sort(), `cell (${x}, ${y}) does not blink`);
+}
+
 // Cells of `text` on the screen, for the pixel check.
 function cellsOf(screen, text) {
   const at = find(screen, text);
@@ -101,7 +144,9 @@ test("the whole program with a keyboard, from the intro to the credits and again
   assert.ok(find(screen, "| S U D B I N K A  V 1.1b    |"), "the name box");
   assert.ok(find(screen, "| By: GrUmBaLo      (C) 1997.|"), "the credits in the box");
   const name = find(screen, "S U D B I N K A  V");
-  assert.equal(cellAt(screen, name.x, name.y).blink, 1, "the name blinks");
+  const nameCell = cellAt(screen, name.x, name.y);
+  assert.equal(nameCell.blink, 1, "the name blinks");
+  await checkBlinks(page, name.x, name.y, nameCell.fg, nameCell.bg);
   assert.deepEqual(screen.cursor, [80, 25], "the intro waits with the cursor in the last cell");
   assert.ok(screen.firstPaint > 0, "the page has painted");
   await checkPixels(page, [
@@ -147,6 +192,8 @@ test("the whole program with a keyboard, from the intro to the credits and again
     bg: colour.green,
     blink: 1,
   });
+  // The stream runs on (short pauses): the page blinks the bar itself.
+  await checkBlinks(page, prophecy.x, prophecy.y, colour.black, colour.green);
   await k.press("Escape");
   await waitForGone(page, "REZULTATI IZRACUNAVANJA:");
   await waitForText(page, "IZLAZAK IZ SUDBINKE");
