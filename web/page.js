@@ -55,6 +55,8 @@
 
   let module = null;
   let frame = 0; // address of the PageFrame
+  let frameCells = null; // views of it
+  let frameUnpaintedCells = null;
   let font = null; // 256 glyphs x 16 rows of 9 bits
   let firstPaint = 0;
 
@@ -118,8 +120,12 @@
   function paint() {
     if (!module || !font) return;
     const heap = module.HEAPU8;
-    const cells = new Uint32Array(heap.buffer, frame, columns * rows);
-    const unpainted = heap.subarray(frame + frameUnpainted, frame + frameUnpainted + columns * rows);
+    if (!frameCells || frameCells.buffer !== heap.buffer) {
+      frameCells = new Uint32Array(heap.buffer, frame, columns * rows);
+      frameUnpaintedCells = heap.subarray(frame + frameUnpainted, frame + frameUnpainted + columns * rows);
+    }
+    const cells = frameCells;
+    const unpainted = frameUnpaintedCells;
     const now = performance.now();
     const on = resting || shownAt(now);
     const turned = on !== phaseShown;
