@@ -215,12 +215,24 @@
     paint();
   }
 
-  // The coming paint, at `at` or now if that has passed.
+  // The coming paint, at `at`, or as soon as the program has handed the
+  // thread back if that has passed (a key's echo).
+  let paintSoon = false;
   function paintAt(at) {
     clearTimeout(paintTimer);
     const now = performance.now();
     paintTimerAt = Math.max(at, now);
-    paintTimer = setTimeout(paintNow, paintTimerAt - now);
+    if (at > now) {
+      paintTimer = setTimeout(paintNow, at - now);
+      return;
+    }
+    paintTimer = -1; // pending, without a timer
+    if (paintSoon) return;
+    paintSoon = true;
+    queueMicrotask(() => {
+      paintSoon = false;
+      if (paintTimer === -1) paintNow();
+    });
   }
 
   // A paint as soon as the 30 frames a second allow, or at `at` if that is

@@ -173,7 +173,19 @@ try {
   // A love reading: the calculation effect and its frames.
   await page.keyboard.press("Enter");
   await waitForText(page, "Neki Dan:");
-  await page.keyboard.type("Brenka\n7\npon\n");
+  await page.waitForTimeout(100);
+  await clearTrace();
+  for (const letter of "Brenka") {
+    await page.keyboard.press(letter);
+    await page.waitForTimeout(50);
+  }
+  events = await trace();
+  const echoes = events
+    .filter((e) => e[1] === "key")
+    .map((k) => paintAfter(events, k[0])[0] - k[0]);
+  add(`a typed letter, the key to the paint of its echo (${echoes.length} letters)`,
+    `${ms(echoes.reduce((a, b) => a + b, 0) / echoes.length)} (worst ${ms(Math.max(...echoes))})`, "-");
+  await page.keyboard.type("\n7\npon\n");
   await waitForText(page, "Prijateljska Sudbinka");
   await page.waitForTimeout(100);
   await clearTrace();
