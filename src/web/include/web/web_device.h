@@ -7,11 +7,10 @@
 // What a present does, at the program's next wait (the page can paint only
 // then): it records in the page frame which cells differ from what the page
 // was last given, and asks the page for a paint, where it paints only those
-// cells. The page frame is the
-// device's one copy of the screen (termbox2's front buffer): the cells as
-// the page is to show them, with a mark on each the page has not painted
-// yet (and `seen_`, see there). Blinking and the cursor are the page's own,
-// at the PC's rate.
+// cells. The page frame is the screen as the page is to show it (termbox2's
+// front buffer), with a mark on each cell the page has not painted yet; the
+// one other copy, `seen_`, says why where it is declared. Blinking and the
+// cursor are the page's own, at the PC's rate.
 #pragma once
 
 #include <array>
