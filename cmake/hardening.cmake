@@ -3,7 +3,9 @@
 # protector, fortified C library calls, and a read-only relocation table
 # bound at start. PIE is already the compiler's default on Debian.
 option(SUDBINKA_HARDENING "Build with the hardening flags of Debian packages" ON)
-if(SUDBINKA_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+# WebAssembly (the browser build) has neither a stack protector nor an ELF
+# relocation table.
+if(SUDBINKA_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCRIPTEN)
   add_compile_options(-fstack-protector-strong)
   # The fortified calls need the optimiser. A build that sets its own level
   # of them, or runs under the sanitizers (which check the same calls in

@@ -1,0 +1,15 @@
+# The page's bitmap font is the fonts-pc font, glyph for glyph: the tool
+# draws the outline font into a bitmap again and this compares the two.
+if(NOT EXISTS "${FONT}")
+  message(FATAL_ERROR "no ${FONT}: install the font with: apt-get install fonts-pc")
+endif()
+execute_process(COMMAND "${TOOL}" "${FONT}" "${OUT}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "font_atlas failed")
+endif()
+file(SHA256 "${OUT}" made)
+file(SHA256 "${SHIPPED}" shipped)
+if(NOT made STREQUAL shipped)
+  message(FATAL_ERROR "web/font/vga9x16.bin differs from ${FONT}; make it again with: ${TOOL} ${FONT} ${SHIPPED}")
+endif()
+message(STATUS "web/font/vga9x16.bin is ${FONT}, glyph for glyph")
