@@ -3,9 +3,12 @@
 # machine and none is skipped for want of a tool.
 #
 #   sudbinka_require_test_package(PACKAGE <debian package>... FOR <the tests, plural>
-#                                 PROGRAM <name> | PKG_CONFIG <module> | CMAKE_PACKAGE <name>)
+#                                 PROGRAM <name> | PKG_CONFIG <module> | CMAKE_PACKAGE <name>
+#                                 | FILE <path>)
 #
-# Looks for the program, the pkg-config module or the CMake package. When it
+# Looks for the program, the pkg-config module, the CMake package or, for
+# what has none of those (a Python module, a font), a file the package
+# installs. When it
 # is missing and configure runs as root on a machine with apt-get, installs
 # the packages with `apt-get install -y` (after `apt-get update` when the
 # install fails, as it does before the package lists are fetched) and looks
@@ -19,7 +22,7 @@ option(SUDBINKA_INSTALL_TEST_PACKAGES
        ON)
 
 function(_sudbinka_test_package_present result)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PROGRAM;PKG_CONFIG;CMAKE_PACKAGE" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PROGRAM;PKG_CONFIG;CMAKE_PACKAGE;FILE" "")
   set(present FALSE)
   if(arg_PROGRAM)
     find_program(program ${arg_PROGRAM} NO_CACHE)
@@ -39,8 +42,12 @@ function(_sudbinka_test_package_present result)
     if(${arg_CMAKE_PACKAGE}_FOUND)
       set(present TRUE)
     endif()
+  elseif(arg_FILE)
+    if(EXISTS ${arg_FILE})
+      set(present TRUE)
+    endif()
   else()
-    message(FATAL_ERROR "sudbinka_require_test_package: PROGRAM, PKG_CONFIG or CMAKE_PACKAGE")
+    message(FATAL_ERROR "sudbinka_require_test_package: PROGRAM, PKG_CONFIG, CMAKE_PACKAGE or FILE")
   endif()
   set(${result} ${present} PARENT_SCOPE)
 endfunction()
@@ -73,10 +80,10 @@ function(_sudbinka_apt_get result)
 endfunction()
 
 function(sudbinka_require_test_package)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "FOR;PROGRAM;PKG_CONFIG;CMAKE_PACKAGE" "PACKAGE")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "FOR;PROGRAM;PKG_CONFIG;CMAKE_PACKAGE;FILE" "PACKAGE")
   set(look)
   set(what "")
-  foreach(kind PROGRAM PKG_CONFIG CMAKE_PACKAGE)
+  foreach(kind PROGRAM PKG_CONFIG CMAKE_PACKAGE FILE)
     if(arg_${kind})
       list(APPEND look ${kind} ${arg_${kind}})
     endif()
@@ -87,6 +94,8 @@ function(sudbinka_require_test_package)
     set(what "the pkg-config module ${arg_PKG_CONFIG}")
   elseif(arg_CMAKE_PACKAGE)
     set(what "the CMake package ${arg_CMAKE_PACKAGE}")
+  elseif(arg_FILE)
+    set(what "the file ${arg_FILE}")
   endif()
   _sudbinka_test_package_present(present ${look})
   if(present)

@@ -4,15 +4,19 @@
 # screens sudbinka_expected_screens draws on the scripted test device; the
 # screenshots of failed checks land in build/emulators/EMULATOR-PROFILE/.
 
-# The X server and the emulators are installed here when missing; the
-# Python X library and the font have no program to look for, so the test
-# itself fails naming their packages when they are missing.
+# The X server, the emulators, the Python X library and the font are
+# installed here when missing; should one go missing after configure, the
+# test itself fails naming its package.
 set(emulators_for "the emulator tests")
 sudbinka_require_test_package(PACKAGE xvfb FOR "${emulators_for}" PROGRAM Xvfb)
 sudbinka_require_test_package(PACKAGE xterm FOR "${emulators_for}" PROGRAM xterm)
 sudbinka_require_test_package(PACKAGE rxvt-unicode FOR "${emulators_for}" PROGRAM urxvt)
 sudbinka_require_test_package(PACKAGE stterm FOR "${emulators_for}" PROGRAM st)
 sudbinka_require_test_package(PACKAGE fontconfig FOR "${emulators_for}" PROGRAM fc-list)
+sudbinka_require_test_package(PACKAGE python3-xlib FOR "${emulators_for}"
+                              FILE /usr/lib/python3/dist-packages/Xlib/__init__.py)
+sudbinka_require_test_package(PACKAGE fonts-pc FOR "${emulators_for}"
+                              FILE /usr/share/fonts/pc/Px_IBM_VGA8.ttf)
 
 add_executable(sudbinka_expected_screens ${CMAKE_CURRENT_LIST_DIR}/expected_screens.cpp)
 target_link_libraries(sudbinka_expected_screens PRIVATE sudbinka_test_support)
