@@ -12,8 +12,8 @@ const char* described(ScreenEnd end) {
     return end == ScreenEnd::returned ? "returned" : "been still waiting for a key";
 }
 
-void fail_at(const std::source_location& at, const std::string& what) {
-    ADD_FAILURE_AT(at.file_name(), static_cast<int>(at.line())) << what;
+void fail_at(const SourcePlace& at, const std::string& what) {
+    ADD_FAILURE_AT(at.file, at.line) << what;
 }
 
 void expect_end(const ExpectedEnd& expected, ScreenEnd got) {

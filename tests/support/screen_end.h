@@ -7,7 +7,6 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
 
 class Console;
 struct ProgramState;
@@ -17,14 +16,22 @@ enum class ScreenEnd {
     waiting,   // the script ran out while the screen still wanted a key
 };
 
+// Where in a test an expectation was written.
+struct SourcePlace {
+    const char* file;
+    int line;
+};
+
 // The end a test expects, and the line that said so: made where a ScreenEnd
 // is passed, so a fixture handing it on still reports its caller's line.
+// (The compilers' own builtins rather than std::source_location, which
+// clang 14 cannot build with this standard library.)
 struct ExpectedEnd {
-    ExpectedEnd(ScreenEnd end, std::source_location at = std::source_location::current())
-        : end(end), at(at) {}
+    ExpectedEnd(ScreenEnd end, const char* file = __builtin_FILE(), int line = __builtin_LINE())
+        : end(end), at{file, line} {}
 
     ScreenEnd end;
-    std::source_location at;
+    SourcePlace at;
 };
 
 // Runs `screens` (one screen, or several one after another) and fails the
