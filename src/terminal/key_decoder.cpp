@@ -144,39 +144,7 @@ bool is_final(unsigned char c) {
     return c >= 0x40 && c <= 0x7e;
 }
 
-// The Croatian letters code page 437 lacks, and the bare letter each is
-// typed as.
-struct BareLetter {
-    char32_t letter;
-    char bare;
-};
-
-constexpr std::array<BareLetter, 10> croatian_letters = {{
-    {U'\u010C', 'C'},  // Č
-    {U'\u0106', 'C'},  // Ć
-    {U'\u010D', 'c'},  // č
-    {U'\u0107', 'c'},  // ć
-    {U'\u0160', 'S'},  // Š
-    {U'\u0161', 's'},  // š
-    {U'\u017D', 'Z'},  // Ž
-    {U'\u017E', 'z'},  // ž
-    {U'\u0110', 'D'},  // Đ
-    {U'\u0111', 'd'},  // đ
-}};
-
 }  // namespace
-
-std::optional<std::uint8_t> typed_character_code(char32_t c) {
-    if (c >= 0x20 && c < 0x7f) return static_cast<std::uint8_t>(c);
-    if (c < 0x80) return std::nullopt;
-    for (const BareLetter& l : croatian_letters) {
-        if (l.letter == c) return static_cast<std::uint8_t>(l.bare);
-    }
-    for (int code = 128; code < 256; ++code) {
-        if (cp437_to_unicode[code] == c) return static_cast<std::uint8_t>(code);
-    }
-    return std::nullopt;
-}
 
 void KeyDecoder::feed(std::string_view bytes, Millis now) {
     if (bytes.empty()) return;

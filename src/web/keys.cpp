@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/cp437.h"
 #include "pc/keys.h"
-#include "terminal/key_decoder.h"
 
 namespace {
 

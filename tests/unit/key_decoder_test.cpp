@@ -3,6 +3,8 @@
 // without waiting.
 #include "terminal/key_decoder.h"
 
+#include "pc/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <random>

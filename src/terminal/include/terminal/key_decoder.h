@@ -85,11 +85,6 @@ class KeyDecoder {
     std::deque<Key> keys_;
 };
 
-// The code page 437 code a typed character arrives as: the code itself where
-// code page 437 has the character, the bare letter for the Croatian letters it
-// lacks (c for č and ć, s for š, z for ž, d for đ, capitals likewise).
-std::optional<std::uint8_t> typed_character_code(char32_t c);
-
 // The key sequences of the terminfo entry in use, looked up by capability
 // name (kcuu1, kf1, ...; an empty answer where the entry has none). Only
 // sequences that start with Esc are kept: single bytes are read as they are.
