@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -639,6 +640,10 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     const Comparison left_behind = compare(model.screen(), term, c, 0, 0, true);
     EXPECT_EQ(left_behind.terminal_rows, left_behind.model_rows);
     EXPECT_TRUE(left_behind.differences.empty()) << joined(left_behind.differences);
+    // The delays of the entry's strings ($<50>, $<2*>) are never sent as text.
+    std::smatch delay;
+    EXPECT_FALSE(std::regex_search(run.output(), delay, std::regex(R"(\$<[0-9.]+[*/]*>)")))
+        << "a delay of the entry's was sent as text: " << delay.str();
     if (c.sent != nullptr) {
         EXPECT_NE(run.output().find(c.sent), std::string::npos)
             << "the terminal's own string was not used";
@@ -681,6 +686,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"few_capabilities", {}, Colours::xterm256, true, false, {80, 25}, true, false, 13, 60,
              "xterm-256color",
              "hpa@, vpa@, ech@, cuf@, cub@, cuu@, cud@, bce@, xenl@, msgr@,"},
+        // Delays in the entry's strings ($<50>), which no terminal may be
+        // sent as text, in an entry without an alternate screen, so its
+        // clear is sent too.
+        Case{"padded_strings", {}, Colours::xterm256, true, false, {80, 25}, true, false, 14, 30,
+             "xterm-256color",
+             "smcup@, rmcup@, clear=\\E[H\\E[2J$<50>, csr=\\E[%i%p1%d;%p2%dr$<5>,\n"
+             "\tsgr0=\\E(B\\E[m$<2>, el=\\E[K$<3>, cup=\\E[%i%p1%d;%p2%dH$<1*>,"},
+        // Odd strings in the entry: a cup that asks for a string and an hpa
+        // that asks for a second number. Neither can be formatted; the
+        // cursor moves some other way.
+        Case{"strings_with_odd_parameters", {}, Colours::xterm256, true, false, {80, 25}, true, false, 15, 30,
+             "xterm-256color",
+             "cup=\\E[%i%p1%s;%p2%dH, hpa=\\E[%i%p2%dG,"},
         Case{"xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 3, 40},
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
         Case{"no_colour_asked", {"TERM=xterm-256color", "NO_COLOR=1"}, Colours::none, true, false, {80, 25}, false, false, 5, 40},
