@@ -71,7 +71,7 @@ class TerminalDevice::Impl {
 
     void attach(const Screen& screen) {
         screen_ = &screen;
-        shadow_valid_ = false;
+        forget_terminal();
     }
     bool monochrome() const { return depth_ == ColourDepth::mono; }
     int finish(int status);
@@ -97,6 +97,12 @@ class TerminalDevice::Impl {
     void pause_until(Clock::time_point deadline);
     void read_input();
     // output.cpp
+    // We no longer know what the terminal shows (something else wrote to it,
+    // its size changed, a write was lost): the next present draws it anew.
+    void forget_terminal();
+    // Writes to the terminal outside curses; a write that loses bytes
+    // forgets the terminal.
+    void send(std::string_view bytes);
     void draw();
     void draw_notice();
     // Leaves the terminal as curses last left it (plain, the cursor where

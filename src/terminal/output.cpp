@@ -51,6 +51,15 @@ int last_change(const Cell* row, const Cell* seen) {
 
 }  // namespace
 
+void TerminalDevice::Impl::forget_terminal() {
+    writer_.forget();
+    shadow_valid_ = false;
+}
+
+void TerminalDevice::Impl::send(std::string_view bytes) {
+    if (!write_all(bytes)) forget_terminal();
+}
+
 void TerminalDevice::Impl::hand_to_curses() {
     writer_.begin();
     writer_.plain();
@@ -58,7 +67,7 @@ void TerminalDevice::Impl::hand_to_curses() {
     const int y = getcury(curscr);
     const int x = getcurx(curscr);
     if (y >= 0 && x >= 0 && y < LINES && x < COLS) writer_.text(strings_.address(y, x));
-    write_all(writer_.bytes());
+    send(writer_.bytes());
     writer_.forget();
 }
 
@@ -109,7 +118,7 @@ void TerminalDevice::Impl::draw() {
             // waits for a key.
             writer_.begin();
             writer_.plain();
-            write_all(writer_.bytes());
+            send(writer_.bytes());
         }
         pacer_.shown(micros(now));
         return;
@@ -168,7 +177,7 @@ void TerminalDevice::Impl::draw() {
     } else {
         writer_.end_present();
     }
-    write_all(writer_.bytes());
+    send(writer_.bytes());
     if (present_log_.on() && !writer_.bytes().empty()) {
         present_log_.record(Clock::now(), present_log_.bytes_written() - written_before, changed);
     }

@@ -97,7 +97,7 @@ void TerminalDevice::Impl::set_up() {
     endwin();
     doupdate();
 
-    write_all(meta_escape_on);
+    send(meta_escape_on);
     apply_size();
 }
 
@@ -173,7 +173,7 @@ void TerminalDevice::Impl::resume() {
     doupdate();
     // The output modes may have been changed meanwhile.
     strings_.load(depth_);
-    write_all(meta_escape_on);
+    send(meta_escape_on);
     apply_size();
 }
 
@@ -193,13 +193,12 @@ void TerminalDevice::Impl::apply_size() {
     // scrolls; left so, it would cut the new rows off from scrolling and,
     // after the run, the normal screen too. Nothing of curses' output is
     // waiting here, so writing directly keeps the order.
-    write_all(with_parameters(capability("csr"), 0, LINES - 1));
-    writer_.forget();
+    send(with_parameters(capability("csr"), 0, LINES - 1));
+    forget_terminal();
     strings_.place((LINES - model_rows) / 2, (COLS - model_columns) / 2, LINES, COLS);
     too_small_ = COLS < model_columns || LINES < model_rows;
     werase(stdscr);
     clearok(curscr, TRUE);
-    shadow_valid_ = false;
     if (too_small_) {
         draw_notice();
     } else {

@@ -27,7 +27,8 @@ std::string without_padding(std::string s) {
 
 }  // namespace
 
-bool write_all_to(int fd, std::string_view bytes) {
+bool write_all(std::string_view bytes) {
+    constexpr int fd = STDOUT_FILENO;
     while (!bytes.empty()) {
         const ssize_t r = write(fd, bytes.data(), bytes.size());
         if (r > 0) {
@@ -44,10 +45,6 @@ bool write_all_to(int fd, std::string_view bytes) {
         return false;  // the terminal is gone or refuses what it is sent
     }
     return true;
-}
-
-bool write_all(std::string_view bytes) {
-    return write_all_to(STDOUT_FILENO, bytes);
 }
 
 std::string capability(const char* name) {

@@ -28,5 +28,3 @@ bool takes_numbers(std::string_view cap, int count);
 // them were lost: the terminal is gone or refused them, and what it shows is
 // no longer known.
 bool write_all(std::string_view bytes);
-// The same to any file.
-bool write_all_to(int fd, std::string_view bytes);

@@ -39,6 +39,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -335,6 +336,28 @@ class DriverRun {
         ioctl(master_, TIOCSWINSZ, &ws);
         term.resize(size.columns, size.rows);
     }
+    // Sends what was typed, then reads nothing for a while: whatever the
+    // driver writes meanwhile piles up in the terminal. True when the
+    // terminal was full (as much waited as it holds).
+    bool stall() {
+        while (!to_send_.empty()) {
+            pollfd out{master_, POLLOUT, 0};
+            poll(&out, 1, 1000);
+            const ssize_t n = write(master_, to_send_.data(), to_send_.size());
+            if (n > 0) to_send_.erase(0, static_cast<std::size_t>(n));
+        }
+        std::this_thread::sleep_for(300ms);
+        // What waited, read at once; a Linux pseudo-terminal holds 20 KB.
+        std::size_t waited = 0;
+        char buffer[8192];
+        for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;) {
+            unread_.append(buffer, static_cast<std::size_t>(n));
+            everything_.append(buffer, static_cast<std::size_t>(n));
+            waited += static_cast<std::size_t>(n);
+            if (waited > 64 * 1024) break;
+        }
+        return waited >= 16 * 1024;
+    }
     // Everything the driver has written to the terminal so far.
     const std::string& output() const { return everything_; }
     // What the driver wrote on its standard error (sanitizer reports too).
@@ -413,6 +436,10 @@ struct Case {
     // A string the device's output must hold: where the terminal's entry has
     // a string of its own, the device uses it.
     const char* sent = nullptr;
+    // The test stops reading the terminal for a while after each key, so
+    // that the device finds it full; the terminal is non-blocking, so full
+    // it refuses writes.
+    bool stalls = false;
 };
 
 // A terminal type built with tic for one test, in a directory of its own,
@@ -575,6 +602,8 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     std::vector<std::string> arguments = {"draw", std::to_string(c.seed),
                                           std::to_string(c.batches)};
     if (c.steady) arguments.push_back("steady");
+    if (c.stalls) arguments.push_back("nonblocking");
+    int full_stalls = 0;
     DriverRun run(environment, c.size, arguments);
 
     // The same script on a model of the test's own.
@@ -630,6 +659,11 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
             run.signal(SIGWINCH);
         }
         run.type(script.next_key().bytes);
+        if (c.stalls && run.stall()) ++full_stalls;
+    }
+    if (c.stalls) {
+        ASSERT_GT(full_stalls, 0) << "the device never found the terminal full: the case "
+                                     "tests nothing here";
     }
 
     const std::optional<int> status = run.read_to_exit(term);
@@ -699,6 +733,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"strings_with_odd_parameters", {}, Colours::xterm256, true, false, {80, 25}, true, false, 15, 30,
              "xterm-256color",
              "cup=\\E[%i%p1%s;%p2%dH, hpa=\\E[%i%p2%dG,"},
+        // A reader that stops for a while after every key, on a terminal left
+        // non-blocking and filled nearly full before each present: the
+        // device finds it full in the middle of a present.
+        Case{"terminal_full", {"TERM=xterm-256color", "COLORTERM=truecolor"}, Colours::rgb, true, false, {120, 40}, true, false, 16, 20,
+             nullptr, nullptr, nullptr, true},
         Case{"xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 3, 40},
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
         Case{"no_colour_asked", {"TERM=xterm-256color", "NO_COLOR=1"}, Colours::none, true, false, {80, 25}, false, false, 5, 40},
