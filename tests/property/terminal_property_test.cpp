@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,50 @@ struct Look {
     bool bold = false;
     bool blink = false;
     bool reverse = false;
+    // The expected colour would show nearly as its background: any colour
+    // that can be read there will do.
+    bool any_readable = false;
 };
+
+// What the emulated terminal says of itself when asked: its own background
+// (OSC 11) and its palette's colours 0-15 (OSC 4), ANSI order.
+struct Answers {
+    std::optional<int> background;
+    std::optional<std::array<int, 16>> palette;
+};
+
+// xterm's own palette, which a terminal that does not say otherwise is
+// taken to show.
+constexpr std::array<int, 16> xterm_palette = {
+    0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
+    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+// The WCAG contrast ratio; below 1.5 text cannot be told from its background.
+double luminance(int rgb) {
+    const auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((rgb >> 16) & 0xff) + 0.7152 * linear((rgb >> 8) & 0xff) +
+           0.0722 * linear(rgb & 0xff);
+}
+double contrast(int a, int b) {
+    const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+constexpr double readable_contrast = 1.5;
+
+// Whether text in `l` can be read, on a palette terminal whose colours are
+// `palette`; true where the colours are not known.
+bool readable(const Look& l, Colours colours, const std::array<int, 16>& palette,
+              std::optional<int> background) {
+    if (l.fg < 0 || l.reverse) return true;
+    const bool brightened = colours == Colours::ansi8 && l.bold && l.fg < 8;
+    const int fg = palette[l.fg + (brightened ? 8 : 0)];
+    const std::optional<int> bg = l.bg >= 0 ? std::optional(palette[l.bg]) : background;
+    return !bg || contrast(fg, *bg) >= readable_contrast;
+}
 
 std::string colour_name(int c) {
     if (c < rgb) return std::to_string(c);
@@ -92,12 +136,13 @@ std::string describe(const Look& l) {
     if (l.bold) s += " bold";
     if (l.blink) s += " blink";
     if (l.reverse) s += " reverse";
+    if (l.any_readable) s += " (or any readable colour)";
     return s;
 }
 
 // What the model's cell must look like on a terminal with these colours;
 // `blink` is whether the terminal's blink attribute is to be on.
-Look expected_look(const Attribute& a, Colours colours, bool blink) {
+Look expected_look(const Attribute& a, Colours colours, bool blink, const Answers& answers) {
     Look l;
     l.blink = a.blink && blink;
     switch (colours) {
@@ -124,10 +169,24 @@ Look expected_look(const Attribute& a, Colours colours, bool blink) {
             break;
     }
     // White and light grey on the terminal's own background: its own
-    // foreground, white in bold, whatever the theme.
-    if (a.own_bg && !a.own_fg && (a.fg == 7 || a.fg == 15)) {
+    // foreground, white in bold, unless the background is known to be dark:
+    // there white is white.
+    const bool white_shows =
+        a.fg == 15 && answers.background && luminance(*answers.background) < 0.1;
+    if (a.own_bg && !a.own_fg && (a.fg == 7 || a.fg == 15) &&
+        !(white_shows && colours != Colours::none)) {
         l.fg = -1;
         l.bold = a.fg == 15;
+    }
+    // With 8 or 16 colours no text may show nearly as its background, unless
+    // it does so on a PC too.
+    if (colours == Colours::ansi8 || colours == Colours::ansi16) {
+        const int pc_fg = a.own_fg ? 7 : a.fg;
+        const int pc_bg = a.own_bg ? 0 : a.bg;
+        const auto& palette = answers.palette ? *answers.palette : xterm_palette;
+        if (!readable(l, colours, palette, answers.background) &&
+            contrast(vga[pc_fg], vga[pc_bg]) >= readable_contrast)
+            l.any_readable = true;
     }
     return l;
 }
@@ -146,11 +205,17 @@ bool blank(char32_t c) {
 // libvterm as the user's terminal.
 class Emulator {
   public:
-    Emulator(int columns, int rows) : vt_(vterm_new(rows, columns)) {
+    explicit Emulator(int columns, int rows, Answers answers = {})
+        : vt_(vterm_new(rows, columns)), answers_(answers) {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
+        // libvterm's own answers and the colour answers of the test's, in
+        // the order they were asked for.
+        vterm_output_set_callback(vt_, &Emulator::on_output, this);
+        fallbacks_.osc = &Emulator::on_osc;
+        vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
     }
     ~Emulator() { vterm_free(vt_); }
     Emulator(const Emulator&) = delete;
@@ -162,9 +227,7 @@ class Emulator {
     // What the terminal answers to queries, to be sent back to the program.
     std::string replies() {
         std::string out;
-        char buffer[256];
-        for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;)
-            out.append(buffer, n);
+        out.swap(replies_);
         return out;
     }
     void resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
@@ -224,8 +287,35 @@ class Emulator {
         return rgb + (c.rgb.red << 16) + (c.rgb.green << 8) + c.rgb.blue;
     }
 
+    static void on_output(const char* s, std::size_t length, void* self) {
+        static_cast<Emulator*>(self)->replies_.append(s, length);
+    }
+    static std::string colour_answer(int rgb) {
+        char spec[32];
+        std::snprintf(spec, sizeof spec, "rgb:%02x%02x/%02x%02x/%02x%02x", rgb >> 16, rgb >> 16,
+                      (rgb >> 8) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, rgb & 0xff);
+        return spec;
+    }
+    static int on_osc(const char* command, std::size_t length, void* self) {
+        auto& e = *static_cast<Emulator*>(self);
+        const std::string_view c(command, length);
+        if (c == "11;?" && e.answers_.background) {
+            e.replies_ += "\x1b]11;" + colour_answer(*e.answers_.background) + "\x1b\\";
+        } else if (c.starts_with("4;") && c.ends_with(";?") && e.answers_.palette) {
+            const int index = std::atoi(std::string(c.substr(2)).c_str());
+            if (index >= 0 && index < 16) {
+                e.replies_ += "\x1b]4;" + std::to_string(index) + ";" +
+                              colour_answer((*e.answers_.palette)[index]) + "\a";
+            }
+        }
+        return 1;
+    }
+
     VTerm* vt_;
     VTermScreen* screen_;
+    Answers answers_;
+    VTermParserCallbacks fallbacks_{};
+    std::string replies_;
 };
 
 struct Size {
@@ -375,6 +465,9 @@ class DriverRun {
         for (;;) {
             if (done()) return true;
             if (closed_) return false;
+            // The terminal answers what the device asked of it in what it
+            // was just fed.
+            to_send_ += term.replies();
             const auto left = give_up - std::chrono::steady_clock::now();
             if (left <= 0s) return false;
             const short sending = to_send_.empty() ? 0 : POLLOUT;
@@ -398,8 +491,6 @@ class DriverRun {
                     closed_ = true;  // the driver and its terminal are gone
                 }
             }
-            // The terminal answers what the device asks of it.
-            to_send_ += term.replies();
         }
     }
 
@@ -440,6 +531,8 @@ struct Case {
     // that the device finds it full; the terminal is non-blocking, so full
     // it refuses writes.
     bool stalls = false;
+    // What the terminal answers besides libvterm's own answers.
+    Answers answers{};
 };
 
 // A terminal type built with tic for one test, in a directory of its own,
@@ -521,12 +614,16 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
             const Cell& m = model.cell(x, y);
             const char32_t glyph = model_glyph(m, blink_dark);
             model_row += utf8(glyph);
-            const Look want = expected_look(m.attr, c.colours, blink_attribute);
+            const Look want = expected_look(m.attr, c.colours, blink_attribute, c.answers);
             const Look got = term.look(left + x - 1, top + y - 1);
             const bool visible = !blank(glyph);
+            const bool fg_right =
+                want.any_readable
+                    ? readable(got, c.colours, c.answers.palette.value_or(xterm_palette),
+                               c.answers.background)
+                    : want.fg == got.fg && want.bold == got.bold;
             const bool same = want.bg == got.bg && want.reverse == got.reverse &&
-                              (!visible || (want.fg == got.fg && want.bold == got.bold &&
-                                            want.blink == got.blink));
+                              (!visible || (fg_right && want.blink == got.blink));
             if (!same) {
                 differ("cell (" + std::to_string(x) + ", " + std::to_string(y) + ") '" +
                        utf8(glyph) + "': " + describe(got) + ", want " + describe(want));
@@ -598,7 +695,7 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
         environment.insert(environment.end(), more.begin(), more.end());
     }
 
-    Emulator term(c.size.columns, c.size.rows);
+    Emulator term(c.size.columns, c.size.rows, c.answers);
     std::vector<std::string> arguments = {"draw", std::to_string(c.seed),
                                           std::to_string(c.batches)};
     if (c.steady) arguments.push_back("steady");
@@ -738,6 +835,19 @@ INSTANTIATE_TEST_SUITE_P(
         // device finds it full in the middle of a present.
         Case{"terminal_full", {"TERM=xterm-256color", "COLORTERM=truecolor"}, Colours::rgb, true, false, {120, 40}, true, false, 16, 20,
              nullptr, nullptr, nullptr, true},
+        // The terminal says its background is dark: white on it is white.
+        Case{"dark_background_answered", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 17, 40,
+             nullptr, nullptr, nullptr, false, {0x1e1e1e, std::nullopt}},
+        Case{"light_background_answered", {"TERM=xterm-256color", "COLORTERM=truecolor"}, Colours::rgb, true, false, {80, 25}, false, false, 18, 30,
+             nullptr, nullptr, nullptr, false, {0xffffdd, std::nullopt}},
+        // 8 colours on a dark theme whose palette the terminal gives, and
+        // xterm's palette where it gives none (mlterm): nothing drawn nearly
+        // in its background's colour.
+        Case{"xterm_8_colours_palette_answered", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 19, 40,
+             nullptr, nullptr, nullptr, false,
+             {0x000000, std::array<int, 16>{0x2e3436, 0xcc0000, 0x4e9a06, 0xc4a000, 0x3465a4, 0x75507b, 0x06989a, 0xd3d7cf,
+                                            0x555753, 0xef2929, 0x8ae234, 0xfce94f, 0x729fcf, 0xad7fa8, 0x34e2e2, 0xeeeeec}}},
+        Case{"mlterm_8_colours", {"TERM=mlterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 20, 40},
         Case{"xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 3, 40},
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
         Case{"no_colour_asked", {"TERM=xterm-256color", "NO_COLOR=1"}, Colours::none, true, false, {80, 25}, false, false, 5, 40},
