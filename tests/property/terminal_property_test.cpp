@@ -89,6 +89,9 @@ struct Look {
 struct Answers {
     std::optional<int> background;
     std::optional<std::array<int, 16>> palette;
+    // xterm's meta-sends-escape mode (1036) as DECRQM reports it: 1 set, 2
+    // reset; libvterm knows no such mode and says 0.
+    int meta_mode = 0;
 };
 
 // xterm's own palette, which a terminal that does not say otherwise is
@@ -288,7 +291,13 @@ class Emulator {
     }
 
     static void on_output(const char* s, std::size_t length, void* self) {
-        static_cast<Emulator*>(self)->replies_.append(s, length);
+        auto& e = *static_cast<Emulator*>(self);
+        const std::string_view reply(s, length);
+        if (reply == "\x1b[?1036;0$y" && e.answers_.meta_mode != 0) {
+            e.replies_ += "\x1b[?1036;" + std::to_string(e.answers_.meta_mode) + "$y";
+        } else {
+            e.replies_.append(reply);
+        }
     }
     static std::string colour_answer(int rgb) {
         char spec[32];
@@ -775,6 +784,24 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     std::smatch delay;
     EXPECT_FALSE(std::regex_search(run.output(), delay, std::regex(R"(\$<[0-9.]+[*/]*>)")))
         << "a delay of the entry's was sent as text: " << delay.str();
+    // xterm's meta mode is turned on for the run and set back as the
+    // terminal had it, and left alone where the terminal does not say.
+    const std::string& out = run.output();
+    std::string meta_changes;  // each change in turn, 'h' on and 'l' off
+    for (std::size_t at = out.find("\x1b[?1036"); at != std::string::npos;
+         at = out.find("\x1b[?1036", at + 1)) {
+        if (at + 7 < out.size() && (out[at + 7] == 'h' || out[at + 7] == 'l'))
+            meta_changes += out[at + 7];
+    }
+    if (c.answers.meta_mode == 0) {
+        EXPECT_EQ(meta_changes, "")
+            << "meta mode changed where the terminal did not say how it had it";
+    } else {
+        ASSERT_FALSE(meta_changes.empty());
+        EXPECT_EQ(meta_changes.front(), 'h') << "meta mode not turned on";
+        EXPECT_EQ(meta_changes.back(), c.answers.meta_mode == 1 ? 'h' : 'l')
+            << "meta mode not set back as it was";
+    }
     if (c.sent != nullptr) {
         EXPECT_NE(run.output().find(c.sent), std::string::npos)
             << "the terminal's own string was not used";
@@ -847,6 +874,11 @@ INSTANTIATE_TEST_SUITE_P(
              nullptr, nullptr, nullptr, false,
              {0x000000, std::array<int, 16>{0x2e3436, 0xcc0000, 0x4e9a06, 0xc4a000, 0x3465a4, 0x75507b, 0x06989a, 0xd3d7cf,
                                             0x555753, 0xef2929, 0x8ae234, 0xfce94f, 0x729fcf, 0xad7fa8, 0x34e2e2, 0xeeeeec}}},
+        // xterm's meta mode as the user set it, on and off.
+        Case{"meta_mode_found_on", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 21, 10,
+             nullptr, nullptr, nullptr, false, {std::nullopt, std::nullopt, 1}},
+        Case{"meta_mode_found_off", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 22, 10,
+             nullptr, nullptr, nullptr, false, {std::nullopt, std::nullopt, 2}},
         Case{"mlterm_8_colours", {"TERM=mlterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 20, 40},
         Case{"xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 3, 40},
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
