@@ -200,6 +200,26 @@ std::string utf8(char32_t c) {
     return out;
 }
 
+// The characters of code page 437 that Unicode's EastAsianWidth.txt marks
+// ambiguous ("A"), in order: East Asian terminals may draw them two columns
+// wide.
+constexpr char32_t ambiguous_characters[] = {
+    0x00A1, 0x00A7, 0x00AA, 0x00B0, 0x00B1, 0x00B2, 0x00B6, 0x00B7, 0x00BA, 0x00BC, 0x00BD, 0x00BF,
+    0x00C6, 0x00DF, 0x00E0, 0x00E1, 0x00E6, 0x00E8, 0x00E9, 0x00EA, 0x00EC, 0x00ED, 0x00F2, 0x00F3,
+    0x00F7, 0x00F9, 0x00FA, 0x00FC, 0x0393, 0x0398, 0x03A3, 0x03A6, 0x03A9, 0x03B1, 0x03B4, 0x03B5,
+    0x03C0, 0x03C3, 0x03C4, 0x03C6, 0x2022, 0x207F, 0x2190, 0x2191, 0x2192, 0x2193, 0x2194, 0x2195,
+    0x221A, 0x221E, 0x221F, 0x2229, 0x2248, 0x2261, 0x2264, 0x2265, 0x2500, 0x2502, 0x250C, 0x2510,
+    0x2514, 0x2518, 0x251C, 0x2524, 0x252C, 0x2534, 0x253C, 0x2550, 0x2551, 0x2552, 0x2553, 0x2554,
+    0x2555, 0x2556, 0x2557, 0x2558, 0x2559, 0x255A, 0x255B, 0x255C, 0x255D, 0x255E, 0x255F, 0x2560,
+    0x2561, 0x2562, 0x2563, 0x2564, 0x2565, 0x2566, 0x2567, 0x2568, 0x2569, 0x256A, 0x256B, 0x256C,
+    0x2580, 0x2584, 0x2588, 0x258C, 0x2592, 0x2593, 0x25A0, 0x25B2, 0x25BC, 0x25CB, 0x2640, 0x2642,
+    0x2660, 0x2663, 0x2665, 0x266A,
+};
+
+bool ambiguous(char32_t c) {
+    return std::binary_search(std::begin(ambiguous_characters), std::end(ambiguous_characters), c);
+}
+
 // A blank shows no foreground, so only its background is compared.
 bool blank(char32_t c) {
     return c == U' ' || c == U'\u00A0';
@@ -225,8 +245,18 @@ class Emulator {
     Emulator& operator=(const Emulator&) = delete;
 
     void feed(std::string_view bytes) {
+        if (ambiguous_wide_) {
+            held_.append(bytes);
+            const std::string wide = widened();
+            if (!wide.empty()) vterm_input_write(vt_, wide.data(), wide.size());
+            return;
+        }
         if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
     }
+    // Draws the characters East Asian terminals may draw wide two columns
+    // wide, as VTE and iTerm2 do when set so (libvterm itself has no such
+    // setting): each is drawn as a CJK character.
+    void draw_ambiguous_wide() { ambiguous_wide_ = true; }
     // What the terminal answers to queries, to be sent back to the program.
     std::string replies() {
         std::string out;
@@ -290,6 +320,29 @@ class Emulator {
         return rgb + (c.rgb.red << 16) + (c.rgb.green << 8) + c.rgb.blue;
     }
 
+    // What is held back, ambiguous characters made wide; an unfinished
+    // UTF-8 character stays held for the next feed.
+    std::string widened() {
+        std::string out;
+        std::size_t i = 0;
+        while (i < held_.size()) {
+            const auto b = static_cast<unsigned char>(held_[i]);
+            const std::size_t length = b < 0xc0 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+            if (i + length > held_.size()) break;
+            char32_t c = length == 1 ? b : b & (0x7f >> length);
+            for (std::size_t k = 1; k < length; ++k)
+                c = (c << 6) | (static_cast<unsigned char>(held_[i + k]) & 0x3f);
+            if (length > 1 && ambiguous(c)) {
+                out += "\xe4\xb8\x80";  // U+4E00
+            } else {
+                out.append(held_, i, length);
+            }
+            i += length;
+        }
+        held_.erase(0, i);
+        return out;
+    }
+
     static void on_output(const char* s, std::size_t length, void* self) {
         auto& e = *static_cast<Emulator*>(self);
         const std::string_view reply(s, length);
@@ -323,6 +376,8 @@ class Emulator {
     VTerm* vt_;
     VTermScreen* screen_;
     Answers answers_;
+    bool ambiguous_wide_ = false;
+    std::string held_;
     VTermParserCallbacks fallbacks_{};
     std::string replies_;
 };
@@ -542,6 +597,8 @@ struct Case {
     bool stalls = false;
     // What the terminal answers besides libvterm's own answers.
     Answers answers{};
+    // The terminal draws ambiguous characters two columns wide.
+    bool ambiguous_wide = false;
 };
 
 // A terminal type built with tic for one test, in a directory of its own,
@@ -621,7 +678,13 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
         std::string model_row;
         for (int x = 1; x <= Screen::columns; ++x) {
             const Cell& m = model.cell(x, y);
-            const char32_t glyph = model_glyph(m, blink_dark);
+            char32_t glyph = model_glyph(m, blink_dark);
+            if (c.ambiguous_wide && ambiguous(glyph)) {
+                // Any stand-in one column wide will do; the cells after it
+                // must stay in place.
+                const char32_t shown = term.ch(left + x - 1, top + y - 1);
+                if (shown > U' ' && shown < 0x7f) glyph = shown;
+            }
             model_row += utf8(glyph);
             const Look want = expected_look(m.attr, c.colours, blink_attribute, c.answers);
             const Look got = term.look(left + x - 1, top + y - 1);
@@ -705,6 +768,7 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     }
 
     Emulator term(c.size.columns, c.size.rows, c.answers);
+    if (c.ambiguous_wide) term.draw_ambiguous_wide();
     std::vector<std::string> arguments = {"draw", std::to_string(c.seed),
                                           std::to_string(c.batches)};
     if (c.steady) arguments.push_back("steady");
@@ -879,6 +943,10 @@ INSTANTIATE_TEST_SUITE_P(
              nullptr, nullptr, nullptr, false, {std::nullopt, std::nullopt, 1}},
         Case{"meta_mode_found_off", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 22, 10,
              nullptr, nullptr, nullptr, false, {std::nullopt, std::nullopt, 2}},
+        // A terminal that draws East Asian ambiguous characters (boxes,
+        // shades, Greek letters, card suits) two columns wide.
+        Case{"ambiguous_characters_wide", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, true, false, 23, 40,
+             nullptr, nullptr, nullptr, false, {}, true},
         Case{"mlterm_8_colours", {"TERM=mlterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 20, 40},
         Case{"xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 3, 40},
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
