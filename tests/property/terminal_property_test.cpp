@@ -245,14 +245,21 @@ class Emulator {
     Emulator& operator=(const Emulator&) = delete;
 
     void feed(std::string_view bytes) {
+        std::string wide;
         if (ambiguous_wide_) {
             held_.append(bytes);
-            const std::string wide = widened();
-            if (!wide.empty()) vterm_input_write(vt_, wide.data(), wide.size());
-            return;
+            wide = widened();
+            bytes = wide;
         }
-        if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+        if (!erases_in_colour_) {
+            erase_plainly(bytes);
+        } else if (!bytes.empty()) {
+            vterm_input_write(vt_, bytes.data(), bytes.size());
+        }
     }
+    // Erases to the terminal's own colours whatever the current background
+    // (a terminal without bce); libvterm always erases in the current one.
+    void erase_without_colour() { erases_in_colour_ = false; }
     // Draws the characters East Asian terminals may draw wide two columns
     // wide, as VTE and iTerm2 do when set so (libvterm itself has no such
     // setting): each is drawn as a CJK character.
@@ -343,6 +350,76 @@ class Emulator {
         return out;
     }
 
+    // Follows the background colour each SGR sets, and sends every erase
+    // (ech, el, ed, ich) with the background turned to the terminal's own
+    // and back. A sequence broken off at the end waits for the next feed.
+    void erase_plainly(std::string_view bytes) {
+        pending_csi_.append(bytes);
+        std::string out;
+        std::size_t i = 0;
+        while (i < pending_csi_.size()) {
+            if (pending_csi_[i] != '\x1b') {
+                out += pending_csi_[i++];
+                continue;
+            }
+            if (i + 1 == pending_csi_.size()) break;
+            if (pending_csi_[i + 1] != '[') {
+                out += pending_csi_[i++];
+                continue;
+            }
+            std::size_t end = i + 2;
+            while (end < pending_csi_.size() &&
+                   static_cast<unsigned char>(pending_csi_[end]) >= 0x20 &&
+                   static_cast<unsigned char>(pending_csi_[end]) <= 0x3f)
+                ++end;
+            if (end == pending_csi_.size()) break;
+            const char final = pending_csi_[end];
+            const std::string params = pending_csi_.substr(i + 2, end - i - 2);
+            const std::string sequence = pending_csi_.substr(i, end - i + 1);
+            if (final == 'm') {
+                follow_background(params);
+                out += sequence;
+            } else if (final == 'X' || final == 'K' || final == 'J' || final == '@') {
+                out += "\x1b[49m" + sequence;
+                if (!background_.empty()) out += "\x1b[" + background_ + "m";
+            } else {
+                out += sequence;
+            }
+            i = end + 1;
+        }
+        pending_csi_.erase(0, i);
+        if (!out.empty()) vterm_input_write(vt_, out.data(), out.size());
+    }
+    void follow_background(const std::string& params) {
+        std::vector<std::string> p;
+        std::size_t start = 0;
+        for (std::size_t k = 0; k <= params.size(); ++k) {
+            if (k == params.size() || params[k] == ';') {
+                p.push_back(params.substr(start, k - start));
+                start = k + 1;
+            }
+        }
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            const std::string& f = p[k];
+            if (f.empty() || f == "0" || f == "49") {
+                background_.clear();
+            } else if (f.starts_with("48:")) {
+                background_ = f;
+            } else if (f == "48" && k + 2 < p.size() && p[k + 1] == "5") {
+                background_ = "48;5;" + p[k + 2];
+                k += 2;
+            } else if (f == "48" && k + 4 < p.size() && p[k + 1] == "2") {
+                background_ = "48;2;" + p[k + 2] + ";" + p[k + 3] + ";" + p[k + 4];
+                k += 4;
+            } else if (f == "38" && k + 1 < p.size()) {
+                k += p[k + 1] == "5" ? 2 : 4;
+            } else if ((f.size() == 2 && f[0] == '4' && f[1] >= '0' && f[1] <= '7') ||
+                       (f.size() == 3 && f.starts_with("10"))) {
+                background_ = f;
+            }
+        }
+    }
+
     static void on_output(const char* s, std::size_t length, void* self) {
         auto& e = *static_cast<Emulator*>(self);
         const std::string_view reply(s, length);
@@ -378,6 +455,9 @@ class Emulator {
     Answers answers_;
     bool ambiguous_wide_ = false;
     std::string held_;
+    bool erases_in_colour_ = true;
+    std::string pending_csi_;
+    std::string background_;  // the current background's SGR, empty for the terminal's own
     VTermParserCallbacks fallbacks_{};
     std::string replies_;
 };
@@ -633,6 +713,21 @@ class TestTerminalType {
     bool ok_ = false;
 };
 
+// The boolean capability of the entry that `environment` names (TERM, and
+// TERMINFO for a type of the test's own), as tput reads it.
+bool entry_flag(const std::vector<std::string>& environment, const char* name) {
+    std::string command = "env";
+    for (const std::string& e : environment) {
+        if (e.starts_with("TERM=") || e.starts_with("TERMINFO=")) command += " '" + e + "'";
+    }
+    command += " tput ";
+    command += name;
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        throw std::runtime_error("tput (ncurses-bin) cannot read the terminal's entry");
+    return WEXITSTATUS(status) == 0;
+}
+
 std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.name;
 }
@@ -769,6 +864,8 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
 
     Emulator term(c.size.columns, c.size.rows, c.answers);
     if (c.ambiguous_wide) term.draw_ambiguous_wide();
+    // Erasing in colour only where the entry says the terminal does (bce).
+    if (!entry_flag(environment, "bce")) term.erase_without_colour();
     std::vector<std::string> arguments = {"draw", std::to_string(c.seed),
                                           std::to_string(c.batches)};
     if (c.steady) arguments.push_back("steady");
@@ -948,6 +1045,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ambiguous_characters_wide", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, true, false, 23, 40,
              nullptr, nullptr, nullptr, false, {}, true},
         Case{"mlterm_8_colours", {"TERM=mlterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 20, 40},
+        // Erasing (ech, el) that leaves the terminal's own background
+        // whatever the current one (no bce).
+        Case{"no_erasing_in_colour", {}, Colours::xterm256, true, false, {80, 25}, false, false, 24, 60,
+             "xterm-256color", "bce@,"},
         Case{"xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 3, 40},
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
         Case{"no_colour_asked", {"TERM=xterm-256color", "NO_COLOR=1"}, Colours::none, true, false, {80, 25}, false, false, 5, 40},
