@@ -186,7 +186,12 @@ void TerminalDevice::Impl::ask_terminal() {
     });
     decoder_.keep_reports(false);
 
-    look_ = TerminalLook{depth_, own_colours_, answers.background, xterm_palette};
+    // The Linux console answers no colour questions; its palette is the
+    // VGA one, on which the PC's colours read as they did on a PC.
+    const char* type = termname();
+    const bool linux_console = type != nullptr && std::string_view(type).starts_with("linux");
+    look_ = TerminalLook{depth_, own_colours_, answers.background,
+                         linux_console ? linux_console_palette : xterm_palette};
     for (int i = 0; i < 16; ++i) {
         if (answers.palette[i]) look_.palette[i] = *answers.palette[i];
     }

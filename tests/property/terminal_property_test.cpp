@@ -145,7 +145,8 @@ std::string describe(const Look& l) {
 
 // What the model's cell must look like on a terminal with these colours;
 // `blink` is whether the terminal's blink attribute is to be on.
-Look expected_look(const Attribute& a, Colours colours, bool blink, const Answers& answers) {
+Look expected_look(const Attribute& a, Colours colours, bool blink, const Answers& answers,
+                   const std::array<int, 16>& assumed_palette) {
     Look l;
     l.blink = a.blink && blink;
     switch (colours) {
@@ -186,7 +187,7 @@ Look expected_look(const Attribute& a, Colours colours, bool blink, const Answer
     if (colours == Colours::ansi8 || colours == Colours::ansi16) {
         const int pc_fg = a.own_fg ? 7 : a.fg;
         const int pc_bg = a.own_bg ? 0 : a.bg;
-        const auto& palette = answers.palette ? *answers.palette : xterm_palette;
+        const auto& palette = answers.palette.value_or(assumed_palette);
         if (!readable(l, colours, palette, answers.background) &&
             contrast(vga[pc_fg], vga[pc_bg]) >= readable_contrast)
             l.any_readable = true;
@@ -732,6 +733,19 @@ std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.name;
 }
 
+// The palette a terminal that gives none is taken to show: the Linux
+// console's own (the VGA colours), xterm's elsewhere.
+const std::array<int, 16>& assumed_palette(const Case& c) {
+    static constexpr std::array<int, 16> linux_console = {
+        0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+        0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+    };
+    for (const std::string& e : c.environment) {
+        if (e == "TERM=linux") return linux_console;
+    }
+    return xterm_palette;
+}
+
 // The glyph the model's byte shows, blinking cells hidden when the device has
 // them in their dark half.
 char32_t model_glyph(const Cell& c, bool blink_dark) {
@@ -781,12 +795,13 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
                 if (shown > U' ' && shown < 0x7f) glyph = shown;
             }
             model_row += utf8(glyph);
-            const Look want = expected_look(m.attr, c.colours, blink_attribute, c.answers);
+            const Look want =
+                expected_look(m.attr, c.colours, blink_attribute, c.answers, assumed_palette(c));
             const Look got = term.look(left + x - 1, top + y - 1);
             const bool visible = !blank(glyph);
             const bool fg_right =
                 want.any_readable
-                    ? readable(got, c.colours, c.answers.palette.value_or(xterm_palette),
+                    ? readable(got, c.colours, c.answers.palette.value_or(assumed_palette(c)),
                                c.answers.background)
                     : want.fg == got.fg && want.bold == got.bold;
             const bool same = want.bg == got.bg && want.reverse == got.reverse &&
@@ -1049,6 +1064,8 @@ INSTANTIATE_TEST_SUITE_P(
         // whatever the current one (no bce).
         Case{"no_erasing_in_colour", {}, Colours::xterm256, true, false, {80, 25}, false, false, 24, 60,
              "xterm-256color", "bce@,"},
+        // The Linux console: 8 colours and bold, no alternate screen.
+        Case{"linux_console", {"TERM=linux"}, Colours::ansi8, true, false, {80, 25}, false, false, 25, 40},
         Case{"xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 3, 40},
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
         Case{"no_colour_asked", {"TERM=xterm-256color", "NO_COLOR=1"}, Colours::none, true, false, {80, 25}, false, false, 5, 40},
