@@ -179,11 +179,19 @@ void TerminalDevice::Impl::ask_terminal() {
     TerminalAnswers answers;
     decoder_.keep_reports(true);
     send(terminal_questions(palette, probe));
-    wait(Clock::now() + answer_time_limit, [&] {
-        for (const std::string& report : decoder_.take_reports())
-            take_answer(report, answers);
-        return answers.done;
-    });
+    // Signals wait for the program's own loop: the terminal is not the
+    // program's yet. A terminal gone meanwhile is found there too.
+    const Clock::time_point until = Clock::now() + answer_time_limit;
+    try {
+        for (;;) {
+            for (const std::string& report : decoder_.take_reports())
+                take_answer(report, answers);
+            const Clock::time_point now = Clock::now();
+            if (answers.done || now >= until || TerminalSignals::ending_signal() != 0) break;
+            wait_once(until - now);
+        }
+    } catch (const ProgramExit&) {
+    }
     decoder_.keep_reports(false);
 
     // The Linux console answers no colour questions; its palette is the
