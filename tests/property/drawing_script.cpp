@@ -1,5 +1,7 @@
 #include "drawing_script.h"
 
+#include <algorithm>
+
 #include <array>
 
 #include "console/console.h"
@@ -108,5 +110,10 @@ void DrawingScript::draw_batch(Console& con) {
 }
 
 const TypedKey& DrawingScript::next_key() {
-    return typed_keys[below(typed_keys.size())];
+    for (;;) {
+        const TypedKey& k = typed_keys[below(typed_keys.size())];
+        const bool utf8 = std::any_of(k.bytes.begin(), k.bytes.end(),
+                                      [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+        if (utf8_keys_ || !utf8) return k;
+    }
 }

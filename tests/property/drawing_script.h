@@ -23,7 +23,10 @@ struct TypedKey {
 
 class DrawingScript {
   public:
-    explicit DrawingScript(std::uint32_t seed) : random_(seed) {}
+    // Without `utf8_keys` no key is typed as UTF-8 text (for a terminal in a
+    // locale without UTF-8).
+    explicit DrawingScript(std::uint32_t seed, bool utf8_keys = true)
+        : random_(seed), utf8_keys_(utf8_keys) {}
 
     // One batch of up to 30 operations: windows (valid or not), cursor moves,
     // text of any bytes, line ends, clearing, colours in and out of range,
@@ -39,6 +42,7 @@ class DrawingScript {
     std::string random_text();
 
     std::mt19937 random_;
+    bool utf8_keys_ = true;
     bool first_batch_ = true;
 };
 

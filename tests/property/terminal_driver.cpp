@@ -1,7 +1,7 @@
 // The terminal side of the terminal tests: runs the real terminal device on
 // the terminal it is started in (the test's pseudo-terminal).
 //
-//   sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking]
+//   sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking] [plain]
 //     Draws the drawing script through the device. After each batch it shows
 //     the screen, writes the batch marker and waits for the script's key,
 //     which must arrive as the PC key the script names. At the end it gives
@@ -11,7 +11,8 @@
 //     so that a full terminal refuses writes instead of waiting, and before
 //     each present the driver fills the terminal nearly full with a string
 //     the terminal ignores: a reader that stops then leaves the device a
-//     terminal that fills in the middle of its present.
+//     terminal that fills in the middle of its present. With "plain" the
+//     script types no key as UTF-8 text, for a locale without UTF-8.
 //   sudbinka_terminal_driver keys
 //     Writes marker 0 once it holds the terminal, reads keys until F10 and
 //     then shows, with marker 1, one line, "keys N sum S", the
@@ -67,8 +68,9 @@ void fill_terminal() {
     write_out(filler);
 }
 
-int draw(TerminalDevice& device, Console& con, std::uint32_t seed, int batches, bool fill) {
-    DrawingScript script(seed);
+int draw(TerminalDevice& device, Console& con, std::uint32_t seed, int batches, bool fill,
+         bool utf8_keys) {
+    DrawingScript script(seed, utf8_keys);
     for (int batch = 0; batch < batches; ++batch) {
         script.draw_batch(con);
         if (fill) fill_terminal();
@@ -111,12 +113,15 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     bool steady = false;
     bool nonblocking = false;
+    bool plain = false;
     bool flags_known = true;
     for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "steady") == 0) {
             steady = true;
         } else if (std::strcmp(argv[i], "nonblocking") == 0) {
             nonblocking = true;
+        } else if (std::strcmp(argv[i], "plain") == 0) {
+            plain = true;
         } else {
             flags_known = false;
         }
@@ -124,9 +129,10 @@ int main(int argc, char** argv) {
     const bool drawing = argc >= 4 && flags_known && std::strcmp(argv[1], "draw") == 0;
     const bool counting = argc == 2 && std::strcmp(argv[1], "keys") == 0;
     if (!drawing && !counting) {
-        std::fprintf(stderr,
-                     "usage: sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking] | "
-                     "keys\n");
+        std::fprintf(
+            stderr,
+            "usage: sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking] [plain] | "
+            "keys\n");
         return 2;
     }
     if (nonblocking) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
@@ -146,7 +152,7 @@ int main(int argc, char** argv) {
             if (drawing) {
                 status = draw(device, con,
                               static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)),
-                              std::atoi(argv[3]), nonblocking);
+                              std::atoi(argv[3]), nonblocking, !plain);
             } else {
                 status = count_keys(device, con);
             }

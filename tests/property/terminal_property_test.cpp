@@ -680,6 +680,10 @@ struct Case {
     Answers answers{};
     // The terminal draws ambiguous characters two columns wide.
     bool ambiguous_wide = false;
+    // A locale without UTF-8 (C): the device draws boxes from the
+    // terminal's line-drawing set and the rest as ASCII, and nothing is
+    // typed as UTF-8.
+    bool plain_locale = false;
 };
 
 // A terminal type built with tic for one test, in a directory of its own,
@@ -788,6 +792,14 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
         for (int x = 1; x <= Screen::columns; ++x) {
             const Cell& m = model.cell(x, y);
             char32_t glyph = model_glyph(m, blink_dark);
+            if (c.plain_locale && glyph >= 0x80) {
+                // Any stand-in from the line-drawing set or ASCII will do,
+                // so long as it shows where the glyph shows; ASCII itself
+                // must be exact (the line-drawing set left on would turn
+                // letters into lines).
+                const char32_t shown = term.ch(left + x - 1, top + y - 1);
+                if (blank(shown) == blank(glyph)) glyph = shown;
+            }
             if (c.ambiguous_wide && ambiguous(glyph)) {
                 // Any stand-in one column wide will do; the cells after it
                 // must stay in place.
@@ -885,6 +897,10 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
                                           std::to_string(c.batches)};
     if (c.steady) arguments.push_back("steady");
     if (c.stalls) arguments.push_back("nonblocking");
+    if (c.plain_locale) {
+        arguments.push_back("plain");
+        environment.push_back("LC_ALL=C");
+    }
     int full_stalls = 0;
     DriverRun run(environment, c.size, arguments);
 
@@ -892,7 +908,7 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     ScriptedDevice model_device;
     Console model(model_device, model_device.random);
     model.init_console();
-    DrawingScript script(c.seed);
+    DrawingScript script(c.seed, !c.plain_locale);
     std::mt19937 sizes(c.seed);
     const std::vector<Size> big = {{80, 25}, {101, 31}, {120, 40}, {81, 26}};
     const std::vector<Size> small = {{60, 20}, {79, 25}, {80, 24}, {30, 5}, {1, 1}, {10, 3}};
@@ -1066,6 +1082,10 @@ INSTANTIATE_TEST_SUITE_P(
              "xterm-256color", "bce@,"},
         // The Linux console: 8 colours and bold, no alternate screen.
         Case{"linux_console", {"TERM=linux"}, Colours::ansi8, true, false, {80, 25}, false, false, 25, 40},
+        // And in a locale without UTF-8: its line-drawing set (smacs, rmacs,
+        // acsc, set up by enacs).
+        Case{"linux_console_plain_locale", {"TERM=linux"}, Colours::ansi8, true, false, {80, 25}, false, false, 26, 40,
+             nullptr, nullptr, nullptr, false, {}, false, true},
         Case{"xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 3, 40},
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
         Case{"no_colour_asked", {"TERM=xterm-256color", "NO_COLOR=1"}, Colours::none, true, false, {80, 25}, false, false, 5, 40},
