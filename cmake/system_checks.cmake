@@ -13,7 +13,8 @@
 #
 # SUDBINKA_PORTABLE=ON sets them all to 0, so a Linux build takes the way a
 # system without any of them takes: the code macOS builds, tested on Linux.
-include_guard(GLOBAL)
+# The checks are cached, so each folder that needs the variables includes
+# this file.
 include(CheckCXXSymbolExists)
 
 option(SUDBINKA_PORTABLE
@@ -53,8 +54,12 @@ elseif(SUDBINKA_HAVE_PPOLL)
 else()
   set(wait_way "pselect")
 endif()
-message(STATUS "Terminal device waits in ${wait_way}; timer slack: "
-               "${SUDBINKA_HAVE_TIMERSLACK}; pipe2: ${SUDBINKA_HAVE_PIPE2}")
-if(SUDBINKA_PORTABLE)
-  message(STATUS "SUDBINKA_PORTABLE: every fallback of the systems without them")
+get_property(told GLOBAL PROPERTY sudbinka_system_checks_told)
+if(NOT told)
+  set_property(GLOBAL PROPERTY sudbinka_system_checks_told TRUE)
+  message(STATUS "Terminal device waits in ${wait_way}; timer slack: "
+                 "${SUDBINKA_HAVE_TIMERSLACK}; pipe2: ${SUDBINKA_HAVE_PIPE2}")
+  if(SUDBINKA_PORTABLE)
+    message(STATUS "SUDBINKA_PORTABLE: every fallback of the systems without them")
+  endif()
 endif()
