@@ -9,9 +9,21 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#if defined(__linux__) && __has_include(<linux/seccomp.h>)
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstddef>
+#define SUDBINKA_TEST_SECCOMP 1
+#endif
 
 namespace {
 
@@ -198,3 +210,54 @@ TEST(TerminalWaiter, PollsWhenTheQueueIsRefused) {
     close(saved);
     std::fclose(file);
 }
+
+#if SUDBINKA_TEST_SECCOMP && defined(__NR_epoll_pwait2)
+
+namespace {
+
+// What a container's seccomp profile does to a system call it does not know:
+// the call is refused with EPERM, every time.
+void refuse_epoll_pwait2() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_epoll_pwait2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+        std::fputs("cannot install the seccomp filter\n", stderr);
+        std::_Exit(2);
+    }
+}
+
+// In a child process, since a seccomp filter cannot be taken back: the
+// queue is made and the terminal added, then the wait itself is refused.
+// The waiter polls instead, at once and from then on.
+void wait_with_epoll_pwait2_refused() {
+    refuse_epoll_pwait2();
+    FakeTerminal terminal;
+    WakePipe wake;
+    TerminalWaiter waiter(wake.fds[0], Way::event_queue);
+    if (waiter.way() != Way::event_queue) std::_Exit(3);
+    terminal.type("a");
+    TerminalWaiter::Woken woken;
+    if (waiter.wait(true, &no_time, woken) <= 0 || !woken.readable) std::_Exit(4);
+    if (waiter.way() != Way::poll) std::_Exit(5);
+    wake.note_signal();
+    if (waiter.wait(true, &no_time, woken) <= 0 || !woken.signalled) std::_Exit(6);
+    std::_Exit(0);
+}
+
+}  // namespace
+
+TEST(TerminalWaiter, PollsWhenTheKernelRefusesTheWait) {
+    const auto ways = TerminalWaiter::ways();
+    if (ways.front() != Way::event_queue) {
+        GTEST_SKIP() << "this build has no event queue to refuse (it always polls)";
+    }
+    EXPECT_EXIT(wait_with_epoll_pwait2_refused(), testing::ExitedWithCode(0), "");
+}
+
+#endif
