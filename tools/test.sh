@@ -51,7 +51,7 @@ mapfile -t without_recommends < <(missing_from web/test/packages.txt)
 
 if [ ${#with_recommends[@]} -gt 0 ] || [ ${#without_recommends[@]} -gt 0 ]; then
     if [ "$(id -u)" != 0 ]; then
-        echo "tools/test.sh: the tests need packages that are not installed. Install them as root:" >&2
+        echo "tools/test.sh: the tests need packages that are not installed; install them as root with" >&2
         command=""
         if [ ${#with_recommends[@]} -gt 0 ]; then
             command="apt-get install -y ${with_recommends[*]}"
@@ -91,8 +91,9 @@ if [ ! -f web/node_modules/.package-lock.json ] ||
     npm_home=${HOME:-}
     if [ -z "$npm_home" ] || [ ! -w "$npm_home" ]; then
         npm_home=$(mktemp -d)
+        trap 'rm -rf "$npm_home"' EXIT
     fi
-    HOME=$npm_home npm ci --prefix web --no-audit --no-fund
+    HOME=$npm_home npm ci --prefix web --no-audit --no-fund --update-notifier=false
 fi
 
 if [ "${SUDBINKA_TEST_READY_ONLY:-}" = 1 ]; then
