@@ -82,6 +82,17 @@ struct WakePipe {
 
 constexpr timespec no_time{0, 0};
 
+// Whether the kernel serves the event queue's wait here: before Linux 5.11
+// there is no epoll_pwait2, and the waiter rightly polls from its first wait.
+bool queue_serves_here() {
+    FakeTerminal terminal;
+    WakePipe wake;
+    TerminalWaiter waiter(wake.fds[0], Way::event_queue);
+    TerminalWaiter::Woken woken;
+    waiter.wait(true, &no_time, woken);
+    return waiter.way() == Way::event_queue;
+}
+
 struct Case {
     const char* name;
     const char* typed;   // what the terminal has sent before the wait
@@ -131,6 +142,8 @@ TEST(TerminalWaiter, WakesForWhatHappenedInEveryWay) {
 }
 
 TEST(TerminalWaiter, WatchesTheTerminalAgainOnceTheBacklogHasRoom) {
+    const bool queue_serves =
+        TerminalWaiter::ways().front() == Way::event_queue && queue_serves_here();
     for (const Way way : TerminalWaiter::ways()) {
         SCOPED_TRACE(name_of(way));
         FakeTerminal terminal;
@@ -144,7 +157,10 @@ TEST(TerminalWaiter, WatchesTheTerminalAgainOnceTheBacklogHasRoom) {
         EXPECT_TRUE(woken.readable);
         ASSERT_EQ(waiter.wait(false, &no_time, woken), 0);
         EXPECT_FALSE(woken.readable);
-        EXPECT_EQ(waiter.way(), way);
+        // Turning the terminal's watch off and on is no refusal.
+        if (way == Way::poll || queue_serves) {
+            EXPECT_EQ(waiter.way(), way);
+        }
     }
 }
 
