@@ -10,9 +10,11 @@
 #if SUDBINKA_HAVE_EPOLL
 #include <sys/epoll.h>
 #elif SUDBINKA_HAVE_KQUEUE
+// Older BSDs want sys/types.h before sys/event.h.
+#include <sys/types.h>
+
 #include <sys/event.h>
 #include <sys/time.h>
-#include <sys/types.h>
 #endif
 #if SUDBINKA_HAVE_PPOLL
 #include <poll.h>
