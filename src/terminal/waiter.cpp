@@ -1,3 +1,6 @@
+// The waiter's ways of sleeping, each built only where the system has it:
+// epoll or kqueue for the event queue, ppoll or pselect for polling. What
+// each system gets is decided in cmake/system_checks.cmake.
 #include "waiter.h"
 
 #include <fcntl.h>
