@@ -23,6 +23,7 @@ command that installs it.
 import argparse
 import collections
 import ctypes
+import glob
 import importlib.util
 import os
 import shutil
@@ -217,6 +218,8 @@ def missing_packages(emulator):
                           (EMULATORS[emulator].program, EMULATORS[emulator].package)):
         if shutil.which(tool) is None:
             missing.append((tool, package))
+    if EMULATORS[emulator].software_gl and not glob.glob("/usr/lib/*/dri/swrast_dri.so"):
+        missing.append(("Mesa's software OpenGL", "libgl1-mesa-dri"))
     if importlib.util.find_spec("Xlib") is None:
         missing.append(("the Python X library for %s" % sys.executable, "python3-xlib"))
     if shutil.which("fc-list") is None:
