@@ -1,14 +1,17 @@
 #!/usr/bin/python3
-"""The program in real X terminal emulators, seen as a person sees it.
+"""The program in real terminal emulators, seen as a person sees it.
 
 One run of this script is one emulator in one colour profile. It starts a
 virtual X server (Xvfb), opens the emulator there at 80x25 in the PC's own
 VGA font, measures the emulator (where its character grid lies, how big a
-cell is, which colours it really shows), then runs the program in it, types
-at it through the X test extension and reads the window's pixels back. Every
-cell's background is compared with the screens the program draws on its
-scripted test device (sudbinka_expected_screens writes them), blinking is
-watched, and text is looked at for whether it can be seen at all.
+cell is, which colours it really shows, which terminal type it gives), then
+runs the program in it, types at it through the X test extension and reads
+the window's pixels back; foot, which draws only on Wayland, gets a headless
+sway instead, typed at with wtype and read back with grim. Every cell's
+background is compared with the screens the program draws on its scripted
+test device (sudbinka_expected_screens writes them), blinking is watched,
+and text is looked at for whether it can be seen at all: a menu's highlight
+and the credits' handle, white, more closely.
 
 Each check prints PASS or FAIL with what it expected and what it saw; a
 failed check keeps a screenshot in the output folder, and results.txt there
@@ -26,6 +29,7 @@ import ctypes
 import glob
 import importlib.util
 import os
+import pwd
 import shutil
 import signal
 import struct
@@ -71,8 +75,10 @@ class Emulator:
     draws SGR 5 blinking, and what else it needs."""
 
     def __init__(self, program, package, command, draws_blink=True, software_gl=False,
-                 colours_by_osc=False):
+                 colours_by_osc=False, wayland=False):
         self.program, self.package, self.command = program, package, command
+        # A Wayland program, on a headless compositor instead of X.
+        self.wayland = wayland
         self.draws_blink = draws_blink
         # Drawn with OpenGL: Mesa's software renderer on the virtual X server.
         self.software_gl = software_gl
@@ -172,7 +178,8 @@ def mlterm(instance, fg, bg, script, home):
 
 
 EMULATORS = {
-    # xterm as Debian builds it and mlterm 3.9 show SGR 5 text steady too.
+    # xterm as Debian builds it, mlterm 3.9 and foot 1.13 show SGR 5 text
+    # steady too.
     "xterm": Emulator("xterm", "xterm", xterm, draws_blink=False),
     "urxvt": Emulator("urxvt", "rxvt-unicode", urxvt),
     "st": Emulator("st", "stterm", st, colours_by_osc=True),
@@ -183,6 +190,7 @@ EMULATORS = {
     "alacritty": Emulator("alacritty", "alacritty", alacritty, draws_blink=False,
                           software_gl=True),
     "mlterm": Emulator("mlterm", "mlterm", mlterm, draws_blink=False),
+    "foot": Emulator("foot", "foot", lambda *a: foot(*a), draws_blink=False, wayland=True),
 }
 
 
@@ -214,8 +222,9 @@ class TestFailure(Exception):
 def missing_packages(emulator):
     """(what is missing, the Debian package that brings it)."""
     missing = []
-    for tool, package in (("Xvfb", "xvfb"),
-                          (EMULATORS[emulator].program, EMULATORS[emulator].package)):
+    tools = [("sway", "sway"), ("grim", "grim"), ("wtype", "wtype")] \
+        if EMULATORS[emulator].wayland else [("Xvfb", "xvfb")]
+    for tool, package in tools + [(EMULATORS[emulator].program, EMULATORS[emulator].package)]:
         if shutil.which(tool) is None:
             missing.append((tool, package))
     if EMULATORS[emulator].software_gl and not glob.glob("/usr/lib/*/dri/swrast_dri.so"):
@@ -612,6 +621,185 @@ class Terminal:
         self.process.wait()
 
 
+# ---------------------------------------------------------------- foot on Wayland
+
+# foot draws only on Wayland: it runs on sway's headless backend, software
+# rendered, its output read back with grim (wlr-screencopy) and typed at
+# with wtype (the virtual keyboard protocol). sway refuses to run as root,
+# so as root the compositor and everything of it run as `nobody`.
+SWAY_CONFIG = """
+output HEADLESS-1 resolution 800x600 position 0 0 bg #00ff00 solid_color
+default_border none
+default_floating_border none
+for_window [app_id=".*"] floating enable, move position 0 0
+xwayland disable
+"""
+
+
+def as_user():
+    """The command prefix that runs a Wayland program as the compositor's
+    user: nobody when this script is root, this script's user otherwise."""
+    if os.getuid() != 0:
+        return []
+    nobody = pwd.getpwnam("nobody")
+    return ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+            "--clear-groups"]
+
+
+def give_to_user(*paths):
+    """Files and folders the Wayland programs write or read, theirs."""
+    if os.getuid() == 0:
+        nobody = pwd.getpwnam("nobody")
+        for path in paths:
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+
+
+class Compositor:
+    """sway on its headless backend, with one 800x600 output."""
+
+    def __init__(self, work):
+        self.work = work
+        self.runtime = os.path.join(work, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        # The work folder is the Wayland programs' too: the scripts, what
+        # they note and the program's exit status live there.
+        give_to_user(work, self.runtime)
+        config = os.path.join(work, "sway.conf")
+        with open(config, "w") as f:
+            f.write(SWAY_CONFIG)
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WLR_BACKENDS="headless",
+                        WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        self.log_path = os.path.join(work, "sway.log")
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen(
+                as_user() + ["sway", "--config", config], env=self.env, cwd=work,
+                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                preexec_fn=child_setup)
+
+        def socket():
+            if self.process.poll() is not None:
+                with open(self.log_path) as f:
+                    raise TestFailure("sway ended at once: %s" % f.read().strip()[-400:])
+            names = [n for n in os.listdir(self.runtime)
+                     if n.startswith("wayland-") and not n.endswith(".lock")]
+            return names and names[0]
+        self.env["WAYLAND_DISPLAY"] = wait_until(10, "sway's Wayland socket", socket)
+        self.env["SWAYSOCK"] = wait_until(10, "sway's own socket", lambda: next(
+            (os.path.join(self.runtime, n) for n in os.listdir(self.runtime)
+             if n.startswith("sway-ipc.")), None))
+
+    def window(self, app_id):
+        """Where the window of `app_id` lies: (x, y, width, height), or None
+        while it has none."""
+        import json
+        tree = json.loads(subprocess.run(
+            as_user() + ["swaymsg", "--raw", "-t", "get_tree"], env=self.env, check=True,
+            timeout=10, capture_output=True).stdout)
+        nodes = [tree]
+        while nodes:
+            node = nodes.pop()
+            if node.get("app_id") == app_id and node["rect"]["width"] > 0:
+                r = node["rect"]
+                return r["x"], r["y"], r["width"], r["height"]
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
+
+    def run(self, command):
+        subprocess.run(as_user() + command, env=self.env, check=True, timeout=10,
+                       stdin=subprocess.DEVNULL)
+
+    def capture(self, rect):
+        """What `rect` of the output shows, as grim reads it back (a binary
+        PPM)."""
+        data = subprocess.run(as_user() + ["grim", "-g", "%d,%d %dx%d" % rect, "-t", "ppm", "-"],
+                              env=self.env, check=True, timeout=10, capture_output=True).stdout
+        magic, size, _, pixels = data.split(b"\n", 3)
+        width, height = (int(v) for v in size.split())
+        words = bytearray(width * height * 4)
+        words[0::4], words[1::4], words[2::4] = pixels[2::3], pixels[1::3], pixels[0::3]
+        return Capture(width, height, bytes(words))
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def foot(instance, fg, bg, script, home):
+    config = os.path.join(home, "foot.ini")
+    with open(config, "w") as f:
+        f.write("font=%s\npad=0x0\n[colors]\nforeground=%s\nbackground=%s\n"
+                "[cursor]\nblink=no\n" % (FONT, fg[1:], bg[1:]))
+    return ["foot", "--config", config, "--app-id", instance, "--window-size-chars", "80x25",
+            "sh", script]
+
+
+class FootTerminal:
+    """foot on the compositor, running a shell script: what Terminal is for
+    the X emulators."""
+
+    def __init__(self, compositor, emulator, profile, work, script_body, env):
+        Terminal.launches += 1
+        self.compositor = compositor
+        self.instance = "sudbinka%d" % Terminal.launches
+        script = os.path.join(work, self.instance + ".sh")
+        with open(script, "w") as f:
+            f.write(profile_prelude(emulator, profile) + script_body)
+        home = os.path.join(work, "home")
+        os.makedirs(home, exist_ok=True)
+        self.log_path = os.path.join(work, self.instance + ".log")
+        env = dict(compositor.env, SUDBINKA=env["SUDBINKA"], HOME=home,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        command = emulator_command(emulator, self.instance, profile, script, home)
+        give_to_user(home, script, os.path.join(home, "foot.ini"))
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen(
+                as_user() + command, env=env, cwd=work, stdin=subprocess.DEVNULL,
+                stdout=log, stderr=subprocess.STDOUT, preexec_fn=child_setup)
+        self.rect = wait_until(20, "foot's window appearing", self._window, 0.1)
+        self.grid = None
+
+    def _window(self):
+        if self.process.poll() is not None:
+            with open(self.log_path) as f:
+                raise TestFailure("foot ended (status %d): %s" % (
+                    self.process.returncode, f.read().strip()[-400:] or "it said nothing"))
+        return self.compositor.window(self.instance)
+
+    def size(self):
+        return self.rect[2], self.rect[3]
+
+    def capture(self):
+        return self.compositor.capture(self.rect)
+
+    def look(self):
+        capture = self.capture()
+        return capture, look_at_screen(capture, self.grid)
+
+    def focus(self):
+        """sway gives the keyboard to the window it opened last."""
+
+    # Each wtype is a new virtual keyboard; keys it presses at once after
+    # handing over its keymap may be lost before foot has the keymap.
+    def key(self, name):
+        press = ["--", name] if len(name) == 1 else ["-k", name]
+        self.compositor.run(["wtype", "-s", "100"] + press)
+
+    def type(self, text):
+        self.compositor.run(["wtype", "-s", "100", "--", text])
+
+    def close(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()
+
+
+def open_terminal(display, emulator, profile, work, script_body, env):
+    kind = FootTerminal if EMULATORS[emulator].wayland else Terminal
+    return kind(display, emulator, profile, work, script_body, env)
+
+
 # ---------------------------------------------------------------- measuring the emulator
 
 # The measuring picture: the whole grid erased in one colour (each of these
@@ -691,7 +879,7 @@ def settled_capture(term):
 
 
 def measure(x, args, work, env):
-    term = Terminal(x, args.emulator, args.profile, work, MEASURING, env)
+    term = open_terminal(x, args.emulator, args.profile, work, MEASURING, env)
     try:
         wait_until(20, "the measuring picture being drawn",
                    lambda: os.path.exists(os.path.join(work, "measured")))
@@ -1010,7 +1198,8 @@ class Session:
             os.unlink(status)
         body = PROGRAM.format(args=args, colorterm="export COLORTERM=" + colorterm
                               if colorterm else "unset COLORTERM")
-        term = Terminal(self.x, self.args.emulator, self.args.profile, self.work, body, self.env)
+        term = open_terminal(self.x, self.args.emulator, self.args.profile, self.work, body,
+                             self.env)
         if term.size() != self.measured.window_size:
             term.close()
             raise TestFailure("the window is %dx%d, the measured one was %dx%d" % (
@@ -1154,8 +1343,8 @@ class Session:
 
 
 def run(args, screens, report):
-    x = XServer()
     work = tempfile.mkdtemp(prefix="sudbinka-emulator.")
+    x = Compositor(work) if EMULATORS[args.emulator].wayland else XServer()
     env = dict(os.environ, SUDBINKA=os.path.abspath(args.program))
     env.pop("ESCDELAY", None)
     try:

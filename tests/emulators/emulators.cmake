@@ -1,5 +1,5 @@
-# The program in real X terminal emulators on a virtual X server, each in a
-# dark and a light profile: one ctest test each, labelled `emulators`.
+# The program in real terminal emulators, on a virtual X server (foot on a
+# headless Wayland compositor), each in a dark and a light profile: one ctest test each, labelled `emulators`.
 # emulator_test.py runs and checks them against the screens
 # sudbinka_expected_screens draws on the scripted test device; the
 # screenshots of failed checks land in build/emulators/EMULATOR-PROFILE/.
@@ -19,6 +19,12 @@ sudbinka_require_test_package(PACKAGE konsole FOR "${emulators_for}" PROGRAM kon
 sudbinka_require_test_package(PACKAGE kitty FOR "${emulators_for}" PROGRAM kitty)
 sudbinka_require_test_package(PACKAGE alacritty FOR "${emulators_for}" PROGRAM alacritty)
 sudbinka_require_test_package(PACKAGE mlterm FOR "${emulators_for}" PROGRAM mlterm)
+sudbinka_require_test_package(PACKAGE foot FOR "${emulators_for}" PROGRAM foot)
+# foot draws only on Wayland: sway's headless backend, grim reading its
+# output back, wtype typing at it.
+sudbinka_require_test_package(PACKAGE sway FOR "${emulators_for}" PROGRAM sway)
+sudbinka_require_test_package(PACKAGE grim FOR "${emulators_for}" PROGRAM grim)
+sudbinka_require_test_package(PACKAGE wtype FOR "${emulators_for}" PROGRAM wtype)
 # kitty and alacritty draw with OpenGL: Mesa's software renderer.
 sudbinka_require_test_package(PACKAGE libgl1-mesa-dri FOR "${emulators_for}"
                               FILE /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri/swrast_dri.so)
@@ -37,7 +43,7 @@ set(emulator_python /usr/bin/python3)
 set(emulator_python_check
     "test -x ${emulator_python} && exec ${emulator_python} \"$@\" || echo 'FAIL: ${emulator_python} is missing, install it with: apt-get install -y python3 python3-xlib' && exit 1")
 
-foreach(emulator xterm urxvt st xfce4-terminal konsole kitty alacritty mlterm)
+foreach(emulator xterm urxvt st xfce4-terminal konsole kitty alacritty mlterm foot)
   foreach(profile dark light)
     set(name emulators.${emulator}.${profile})
     add_test(NAME ${name}
