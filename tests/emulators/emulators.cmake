@@ -1,8 +1,9 @@
-# The program in real terminal emulators, on a virtual X server (foot on a
-# headless Wayland compositor), each in a dark and a light profile: one ctest test each, labelled `emulators`.
-# emulator_test.py runs and checks them against the screens
-# sudbinka_expected_screens draws on the scripted test device; the
-# screenshots of failed checks land in build/emulators/EMULATOR-PROFILE/.
+# The program in real terminal emulators on a virtual X server (foot on a
+# headless Wayland compositor), each in a dark and a light profile: one
+# ctest test each, labelled `emulators`. emulator_test.py runs and checks
+# them against the screens sudbinka_expected_screens draws on the scripted
+# test device; the screenshots of failed checks land in
+# build/emulators/EMULATOR-PROFILE/.
 # packages.txt beside this file lists every Debian package they use.
 
 # The X server, the emulators, the Python X library and the font are
