@@ -1098,14 +1098,19 @@ def check_readable(report, check, cells, screen, capture, looks, words,
                    min_contrast=MIN_CONTRAST):
     """Every cell of `cells` shows its glyph clearly against its background."""
     bad = []
+    least = None
     for x, y in cells:
         look = looks[y - 1][x - 1]
         ratio = contrast(look.glyph, look.bg) if look.glyph else 1.0
+        if least is None or ratio < least[0]:
+            least = (ratio, look)
         if look.glyph_pixels < 3 or ratio < min_contrast:
             bad.append((x, y, look, ratio))
     if not bad:
-        report.record(check, True, "%s: all %d glyphs stand out from their background" % (
-            words, len(cells)))
+        report.record(check, True, "%s: all %d glyphs stand out from their background, the "
+                      "least by %.2f (%s on %s)" % (words, len(cells), least[0],
+                                                    hex_colour(least[1].glyph),
+                                                    hex_colour(least[1].bg)))
         return
     lines = ["%d of %d glyphs of %s cannot be seen" % (len(bad), len(cells), words)]
     for x, y, look, ratio in bad[:6]:
