@@ -642,8 +642,9 @@ def as_user():
     if os.getuid() != 0:
         return []
     nobody = pwd.getpwnam("nobody")
+    # A new user clears the end child_setup asked for; setpriv asks again.
     return ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
-            "--clear-groups"]
+            "--clear-groups", "--pdeathsig", "KILL"]
 
 
 def give_to_user(*paths):
@@ -1349,9 +1350,16 @@ class Session:
 
 def run(args, screens, report):
     work = tempfile.mkdtemp(prefix="sudbinka-emulator.")
-    x = Compositor(work) if EMULATORS[args.emulator].wayland else XServer()
     env = dict(os.environ, SUDBINKA=os.path.abspath(args.program))
     env.pop("ESCDELAY", None)
+    if EMULATORS[args.emulator].wayland and os.getuid() == 0:
+        # The program runs as nobody there, who may not reach the build
+        # folder (a clone in /root): a copy of it in the work folder.
+        program = os.path.join(work, "sudbinka")
+        shutil.copy2(args.program, program)
+        give_to_user(program)
+        env["SUDBINKA"] = program
+    x = Compositor(work) if EMULATORS[args.emulator].wayland else XServer()
     try:
         measured = measure(x, args, work, env)
         print("measured: " + measured.summary(), flush=True)
