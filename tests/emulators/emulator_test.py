@@ -177,6 +177,16 @@ def mlterm(instance, fg, bg, script, home):
             "-y", "mlterm", "--sb=false", "-N", instance, "-e", "sh", script]
 
 
+def foot(instance, fg, bg, script, home):
+    # On the headless compositor (Compositor, FootTerminal below).
+    config = os.path.join(home, "foot.ini")
+    with open(config, "w") as f:
+        f.write("font=%s\npad=0x0\n[colors]\nforeground=%s\nbackground=%s\n"
+                "[cursor]\nblink=no\n" % (FONT, fg[1:], bg[1:]))
+    return ["foot", "--config", config, "--app-id", instance, "--window-size-chars", "80x25",
+            "sh", script]
+
+
 EMULATORS = {
     # xterm as Debian builds it, mlterm 3.9 and foot 1.13 show SGR 5 text
     # steady too.
@@ -190,7 +200,7 @@ EMULATORS = {
     "alacritty": Emulator("alacritty", "alacritty", alacritty, draws_blink=False,
                           software_gl=True),
     "mlterm": Emulator("mlterm", "mlterm", mlterm, draws_blink=False),
-    "foot": Emulator("foot", "foot", lambda *a: foot(*a), draws_blink=False, wayland=True),
+    "foot": Emulator("foot", "foot", foot, draws_blink=False, wayland=True),
 }
 
 
@@ -725,15 +735,6 @@ class Compositor:
     def close(self):
         self.process.kill()
         self.process.wait()
-
-
-def foot(instance, fg, bg, script, home):
-    config = os.path.join(home, "foot.ini")
-    with open(config, "w") as f:
-        f.write("font=%s\npad=0x0\n[colors]\nforeground=%s\nbackground=%s\n"
-                "[cursor]\nblink=no\n" % (FONT, fg[1:], bg[1:]))
-    return ["foot", "--config", config, "--app-id", instance, "--window-size-chars", "80x25",
-            "sh", script]
 
 
 class FootTerminal:
