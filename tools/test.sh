@@ -46,8 +46,8 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
     exit 1
 fi
 
-mapfile -t with_recommends < <(missing_from tests/packages.txt; missing_from tests/emulators/packages.txt)
-mapfile -t without_recommends < <(missing_from web/test/packages.txt |
+mapfile -t with_recommends < <(missing_from tests/packages.txt)
+mapfile -t without_recommends < <(missing_from tests/emulators/packages.txt; missing_from web/test/packages.txt |
     grep -vxF -f <(printf '%s\n' "${with_recommends[@]}" ''))
 
 if [ ${#with_recommends[@]} -gt 0 ] || [ ${#without_recommends[@]} -gt 0 ]; then
