@@ -469,11 +469,18 @@
 
   // The bell may only sound once the page has had a key: the browser holds
   // an AudioContext made before that (or after a while in the background)
-  // suspended.
+  // suspended. A running context plays silence on a thread of its own and
+  // of the browser's audio service, a percent or two of a core while the
+  // program waits for a key; so it runs only while a tone sounds (see bell)
+  // and is suspended again once the key has let it start.
+  let tones = 0; // tones sounding or about to
   function wakeAudio() {
     try {
-      audio = audio || new AudioContext();
-      if (audio.state === "suspended") audio.resume().catch(() => {});
+      if (audio) return;
+      audio = new AudioContext();
+      audio.resume().then(() => {
+        if (tones === 0) audio.suspend().catch(() => {});
+      }, () => {});
     } catch {
       // No sound here; the program goes on.
     }
@@ -587,12 +594,17 @@
   function bell() {
     try {
       audio = audio || new AudioContext();
+      ++tones;
+      if (audio.state !== "running") audio.resume().catch(() => {});
       const tone = audio.createOscillator();
       const level = audio.createGain();
       tone.type = "square";
       tone.frequency.value = 800;
       level.gain.value = 0.05;
       tone.connect(level).connect(audio.destination);
+      tone.onended = () => {
+        if (--tones === 0) audio.suspend().catch(() => {});
+      };
       tone.start();
       tone.stop(audio.currentTime + 0.12);
     } catch {
