@@ -1,4 +1,4 @@
-// Draws the pictures of the screens shown in the README. Each picture is a
+// Draws the pictures of the screens shown in docs/screens.md. Each picture is a
 // whole run of the program on the scripted test device: the script presses
 // the keys that lead to one screen and then runs out, which ends the run with
 // the screen holding exactly what the program drew there. Random draws are
