@@ -465,22 +465,42 @@
 
   let keyEvent = null;
   let textChange = null;
-  let audio = null;
 
-  // The bell may only sound once the page has had a key: the browser holds
-  // an AudioContext made before that (or after a while in the background)
-  // suspended. A running context plays silence on a thread of its own and
-  // of the browser's audio service, a percent or two of a core while the
-  // program waits for a key; so it runs only while a tone sounds (see bell)
-  // and is suspended again once the key has let it start.
-  let tones = 0; // tones sounding or about to
+  // The bell's AudioContext, made at the first bell. A running context
+  // keeps the browser's audio threads busy even in silence, so it is
+  // suspended again once a tone has sounded. A context the browser held
+  // suspended (a bell before the page had any key) is resumed on the first
+  // key, and its tone sounds then.
+  let audio = null;
+  let toneEnds = 0;
+  let heldTone = false;
+
   function wakeAudio() {
+    if (!heldTone || !audio) return;
+    heldTone = false;
+    audio.resume().catch(() => {});
+  }
+
+  function bell() {
     try {
-      if (audio) return;
-      audio = new AudioContext();
-      audio.resume().then(() => {
-        if (tones === 0) audio.suspend().catch(() => {});
-      }, () => {});
+      audio = audio || new AudioContext();
+      if (audio.state === "suspended") {
+        audio.resume().catch(() => {});
+        // Without a key yet the browser keeps it suspended.
+        heldTone = !navigator.userActivation || !navigator.userActivation.hasBeenActive;
+      }
+      const tone = audio.createOscillator();
+      const level = audio.createGain();
+      tone.type = "square";
+      tone.frequency.value = 800;
+      level.gain.value = 0.05;
+      tone.connect(level).connect(audio.destination);
+      tone.start();
+      toneEnds = audio.currentTime + 0.12;
+      tone.stop(toneEnds);
+      tone.addEventListener("ended", () => {
+        if (audio.currentTime >= toneEnds) audio.suspend().catch(() => {});
+      });
     } catch {
       // No sound here; the program goes on.
     }
@@ -590,27 +610,6 @@
   window.addEventListener("touchstart", markTouch, { once: true, passive: true });
 
   // --- the device's calls ---------------------------------------------------
-
-  function bell() {
-    try {
-      audio = audio || new AudioContext();
-      ++tones;
-      if (audio.state !== "running") audio.resume().catch(() => {});
-      const tone = audio.createOscillator();
-      const level = audio.createGain();
-      tone.type = "square";
-      tone.frequency.value = 800;
-      level.gain.value = 0.05;
-      tone.connect(level).connect(audio.destination);
-      tone.onended = () => {
-        if (--tones === 0) audio.suspend().catch(() => {});
-      };
-      tone.start();
-      tone.stop(audio.currentTime + 0.12);
-    } catch {
-      // No sound here; the program goes on.
-    }
-  }
 
   // scheduler.postTask keeps the delay it is given; setTimeout is held to
   // 4 ms once timers nest, which would double every 2 ms pause.
