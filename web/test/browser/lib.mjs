@@ -12,7 +12,8 @@
 //     session.url                     the site's address
 //     session.withhold(paths)         the server answers those paths with a network
 //                                     error from now on ("*": every path; [] ends it)
-//     session.processes()             every process of the browser: [{ pid, role, command }]
+//     session.processes()             every process of the browser: [{ pid, role, command }],
+//                                     role: renderer, ui, gpu, browser, other, display, driver
 //     await session.open({ width, height, phone, scale, prelude }) -> page
 //                                     a fresh page at the site, its own storage; phone:
 //                                     touch, scale 3, mobile; prelude: script source
@@ -207,9 +208,15 @@ function commandOf(pid) {
   }
 }
 
-// What a browser's process does, from its command line.
+// What a browser's process does, from its command line: "renderer" holds
+// web pages (chromium's renderers, Firefox's tab processes, WebKit's web
+// processes), "ui" the browser's own pages and extensions, "gpu"
+// composites, "browser" is the browser's first process, "display" Xvfb,
+// "driver" WebKitWebDriver, and "other" the rest (network, utilities).
 function roleOf(command) {
   const type = /--type=([\w-]+)/.exec(command)?.[1];
+  if (type === "renderer" && /--top-chrome-webui|--extension-process/.test(command)) return "ui";
+  if (/-contentproc/.test(command) && / (extension|privilegedabout|privilegedmozilla)$/.test(command)) return "ui";
   if (type === "renderer" || / tab$/.test(command) || /WebKitWebProcess/.test(command)) return "renderer";
   if (type === "gpu-process" || / gpu$/.test(command) || /WebKitGPUProcess/.test(command)) return "gpu";
   if (/Xvfb/.test(command)) return "display";
