@@ -343,18 +343,34 @@
   let textTimer = 0;
   const settled = new Array(rows).fill(true);
 
+  // One row of the text layer, the highlighted item in a <mark>.
+  function showRow(y, line, mark) {
+    const box = rowBoxes[y];
+    const shown = mark ? `${mark.column}:${line}` : line;
+    if (box.dataset.shown === shown) return;
+    box.dataset.shown = shown;
+    if (!mark) {
+      box.textContent = line;
+      return;
+    }
+    const item = document.createElement("mark");
+    item.textContent = mark.text;
+    box.replaceChildren(line.slice(0, mark.column), item, line.slice(mark.column + mark.text.length));
+  }
+
   function updateText(still) {
     if (!module) return;
     frameViews();
     const lines = module.UTF8ToString(module._sudbinka_screen_text()).split("\n");
+    const cells = frameCells;
+    const mark = screenText.highlighted(lines, (i) => (cells[i] >> 12) & 7);
     const now = performance.now();
     for (let y = 0; y < rows; ++y) {
       settled[y] = still || now - rowChanged[y] >= settleTime;
-      if (rowBoxes[y].textContent !== lines[y]) rowBoxes[y].textContent = lines[y];
+      showRow(y, lines[y], mark && mark.row === y ? mark : null);
     }
-    const cells = frameCells;
     const cursorRow = module.HEAPU8[pageFrame + frameCursorY] - 1;
-    const news = announcer.next(lines, (i) => (cells[i] >> 12) & 7, still ? cursorRow : -1, settled);
+    const news = announcer.next(lines, mark, still ? cursorRow : -1, settled);
     if (news) {
       said.textContent = news;
       if (record) record("said", news);
@@ -377,10 +393,12 @@
   // Room kept around the screen for its focus ring, in CSS pixels.
   const ringRoom = 3;
 
-  // The largest whole number of device pixels a VGA pixel can take; where
-  // not even two fit on a dense screen (a phone), the screen fills the room
-  // at the exact ratio instead, still without smoothing. The text layer
-  // takes the same box, its rows stretched to the cells.
+  // The largest whole number of device pixels a VGA pixel can take; on a
+  // dense screen (a phone), where whole numbers would leave a tenth of the
+  // room or more unused, the screen fills the room at the exact ratio
+  // instead, still without smoothing: its uneven pixels are too small to
+  // see there. The text layer takes the same box, its rows stretched to the
+  // cells.
   function fit() {
     const stage = screenArea.parentElement;
     const dpr = window.devicePixelRatio || 1;
@@ -388,7 +406,7 @@
     const roomHeight = Math.max(0, stage.clientHeight - 2 * ringRoom) * dpr;
     const ratio = Math.min(roomWidth / width, roomHeight / height);
     let scale = Math.floor(ratio);
-    if (scale < 1 || (scale < 2 && dpr >= 2)) scale = ratio;
+    if (scale < 1 || (dpr >= 2 && scale < ratio * 0.9)) scale = ratio;
     const w = Math.floor(width * scale);
     const h = Math.floor(height * scale);
     screenArea.style.width = `${w / dpr}px`;

@@ -4,8 +4,8 @@
 // PC user sees, not on the program's screens: a highlighted item is a run
 // of light grey text set into a panel of another colour, and a row counts
 // once it has stood still (the stream of prophecies never does, so it is
-// not read out line by line). The page (page.js) calls it; the unit tests
-// run it under node, where it is a module of its own.
+// not read out line by line). It touches no page: page.js calls it as
+// self.sudbinkaScreenText, and the unit tests run it under node.
 "use strict";
 
 (function (exports) {
@@ -31,7 +31,7 @@
   // side (an item of a red or green panel). A grey panel's own rows start
   // with blanks and an input bar ends with them, so neither counts.
   // `background(i)` is the background of cell i. Returns its text and row
-  // (0-based), or null.
+  // (0-based) and its first column (0-based), or null.
   function highlighted(lines, background) {
     for (let y = 0; y < rows; ++y) {
       const line = lines[y];
@@ -48,7 +48,7 @@
         if (side !== background(y * columns + x)) continue;
         const text = line.slice(start, x);
         if (text[0] === " " || text[text.length - 1] === " " || !letterOrDigit.test(text)) continue;
-        return { text, row: y };
+        return { text, row: y, column: start };
       }
     }
     return null;
@@ -60,8 +60,9 @@
   //   - only the highlight moved: the item;
   //   - nothing but the cursor moved to another row (the next field of a
   //     form): that row. `cursorRow` -1: not known (the program runs on).
-  // `settled[y]` says the row has stood still long enough to be read;
-  // rows that have not are left for a later call.
+  // `mark` is the highlighted item (highlighted()); `settled[y]` says the
+  // row has stood still long enough to be read; rows that have not are
+  // left for a later call.
   class Announcer {
     constructor() {
       this.told = new Array(rows).fill("");
@@ -69,12 +70,11 @@
       this.cursorRow = -1;
     }
 
-    next(lines, background, cursorRow, settled) {
+    next(lines, mark, cursorRow, settled) {
       const changed = [];
       for (let y = 0; y < rows; ++y) {
         if (settled[y] && lines[y] !== this.told[y]) changed.push(y);
       }
-      const mark = highlighted(lines, background);
       const item = mark && settled[mark.row] ? mark.text : "";
       const said = this.said(lines, changed, item, cursorRow);
       for (const y of changed) this.told[y] = lines[y];
@@ -84,19 +84,23 @@
     }
 
     said(lines, changed, item, cursorRow) {
-      if (changed.length === 1) {
-        const y = changed[0];
-        const typed = difference(this.told[y], lines[y]);
-        if (typed !== null) return typed;
+      const parts = [];
+      const typed = changed.length === 1 ? difference(this.told[changed[0]], lines[changed[0]]) : null;
+      if (typed !== null) {
+        parts.push(typed);
+      } else if (changed.length > 0) {
+        parts.push(...changed.map((y) => spoken(lines[y])));
+        if (item && changed.length > 1) parts.push(`Odabrano: ${item}`);
+      } else if (item && item !== this.item) {
+        parts.push(item);
       }
-      if (changed.length > 0) {
-        const words = changed.map((y) => spoken(lines[y])).filter((s) => s);
-        if (item && words.length > 1) words.push(`Odabrano: ${item}`);
-        return words.join("\n");
-      }
-      if (item && item !== this.item) return item;
-      if (cursorRow >= 0 && cursorRow < rows && cursorRow !== this.cursorRow) return spoken(lines[cursorRow]);
-      return "";
+      // The cursor gone to another row (the next field of a form) says
+      // that row, unless it was said already: the last letters of a field
+      // and the move to the next can come in one look at the screen when
+      // the keys come quickly.
+      const moved = cursorRow >= 0 && cursorRow < rows && cursorRow !== this.cursorRow;
+      if (moved && (typed !== null || !changed.includes(cursorRow))) parts.push(spoken(lines[cursorRow]));
+      return parts.filter((p) => p).join("\n");
     }
   }
 
@@ -116,4 +120,4 @@
   exports.spoken = spoken;
   exports.highlighted = highlighted;
   exports.Announcer = Announcer;
-})(typeof module === "object" ? module.exports : (self.sudbinkaScreenText = {}));
+})((self.sudbinkaScreenText = {}));
