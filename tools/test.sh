@@ -47,7 +47,8 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
 fi
 
 mapfile -t with_recommends < <(missing_from tests/packages.txt)
-mapfile -t without_recommends < <(missing_from tests/emulators/packages.txt; missing_from web/test/packages.txt |
+mapfile -t without_recommends < <({ missing_from tests/emulators/packages.txt
+    missing_from web/test/packages.txt; } |
     grep -vxF -f <(printf '%s\n' "${with_recommends[@]}" ''))
 
 if [ ${#with_recommends[@]} -gt 0 ] || [ ${#without_recommends[@]} -gt 0 ]; then
