@@ -431,10 +431,10 @@ class Emulator {
         }
     }
     static std::string colour_answer(int rgb) {
-        char spec[32];
-        std::snprintf(spec, sizeof spec, "rgb:%02x%02x/%02x%02x/%02x%02x", rgb >> 16, rgb >> 16,
+        char colour[32];
+        std::snprintf(colour, sizeof colour, "rgb:%02x%02x/%02x%02x/%02x%02x", rgb >> 16, rgb >> 16,
                       (rgb >> 8) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, rgb & 0xff);
-        return spec;
+        return colour;
     }
     static int on_osc(const char* command, std::size_t length, void* self) {
         auto& e = *static_cast<Emulator*>(self);
