@@ -15,8 +15,8 @@
 # older (tools/node). Run as anyone but root, it stops when a package is
 # missing and names the one command that installs it.
 #
-# SUDBINKA_TEST_READY_ONLY=1 stops after the set-up, for scripts that build
-# in a way of their own (.ci/run). CTEST_PARALLEL_LEVEL sets how many tests
+# SUDBINKA_TEST_READY_ONLY=1 stops after the set-up, for a developer who
+# builds another way. CTEST_PARALLEL_LEVEL sets how many tests
 # run at once (default 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
