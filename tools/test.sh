@@ -113,7 +113,14 @@ npm_ci() {
 node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
 if [ "$node_major" -lt 20 ]; then
     npm_ci tools/node "Node.js 20 for the browser tests (the system's is $node_major)"
-    export PATH="$PWD/tools/node/node_modules/.bin:$PATH"
+    # The package for this machine's processor; npm links no program
+    # named node into node_modules/.bin.
+    node_bin=$(echo "$PWD"/tools/node/node_modules/node-linux-*/bin)
+    if [ ! -x "$node_bin/node" ]; then
+        echo "tools/test.sh: npm installed no Node.js 20 for this machine into tools/node" >&2
+        exit 1
+    fi
+    export PATH="$node_bin:$PATH"
 fi
 npm_ci web "the browser tests' node modules"
 
