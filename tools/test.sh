@@ -47,8 +47,9 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
     exit 1
 fi
 
-mapfile -t with_recommends < <(missing_from tests/packages.txt; missing_from tests/emulators/packages.txt)
-mapfile -t without_recommends < <(missing_from web/test/packages.txt |
+mapfile -t with_recommends < <(missing_from tests/packages.txt)
+mapfile -t without_recommends < <({ missing_from tests/emulators/packages.txt
+    missing_from web/test/packages.txt; } |
     grep -vxF -f <(printf '%s\n' "${with_recommends[@]}" ''))
 
 if [ ${#with_recommends[@]} -gt 0 ] || [ ${#without_recommends[@]} -gt 0 ]; then
@@ -105,8 +106,8 @@ npm_ci() {
     HOME=$npm_home npm ci --prefix "$dir" --no-audit --no-fund --update-notifier=false
 }
 
-# The browser tests' playwright-core needs Node.js 20 (web/package.json's
-# engines), and Debian 12 has 18. Where the system's is older, a Node.js 20
+# The browser tests' node modules need Node.js 20 (web/package.json's
+# engines; selenium-webdriver's), and Debian 12 has 18. Where the system's is older, a Node.js 20
 # from the npm registry, pinned in tools/node/package-lock.json, goes into
 # tools/node/node_modules and first on PATH for the tests; nothing outside
 # the clone changes.
