@@ -48,9 +48,10 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
 fi
 
 mapfile -t with_recommends < <(missing_from tests/packages.txt)
+# A package two lists name is installed once, in the first list's way.
 mapfile -t without_recommends < <({ missing_from tests/emulators/packages.txt
     missing_from web/test/packages.txt; } |
-    grep -vxF -f <(printf '%s\n' "${with_recommends[@]}" ''))
+    grep -vxF -f <(printf '%s\n' "${with_recommends[@]}" '') | awk '!seen[$0]++')
 
 if [ ${#with_recommends[@]} -gt 0 ] || [ ${#without_recommends[@]} -gt 0 ]; then
     if [ "$(id -u)" != 0 ]; then
