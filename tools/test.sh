@@ -9,13 +9,14 @@
 # tests/packages.txt, tests/emulators/packages.txt and web/test/packages.txt
 # (how each file treats recommends is said at its top). Run as root, the
 # script installs whatever is missing with apt-get (fetching the package
-# lists first only then), and the browser tests' node modules with
-# `npm ci --prefix web` when they are missing or older than
-# web/package-lock.json. Run as anyone else, it stops when something is
+# lists first only then). Then, as anyone, it installs the browser tests'
+# node modules with `npm ci --prefix web` when they are missing or older
+# than web/package-lock.json, and a Node.js 20 for them where the system's is
+# older (tools/node). Run as anyone but root, it stops when a package is
 # missing and names the one command that installs it.
 #
-# SUDBINKA_TEST_READY_ONLY=1 stops after the set-up, for scripts that build
-# in a way of their own (.ci/run). CTEST_PARALLEL_LEVEL sets how many tests
+# SUDBINKA_TEST_READY_ONLY=1 stops after the set-up, for a developer who
+# builds another way. CTEST_PARALLEL_LEVEL sets how many tests
 # run at once (default 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,9 +48,10 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
 fi
 
 mapfile -t with_recommends < <(missing_from tests/packages.txt)
+# A package two lists name is installed once, in the first list's way.
 mapfile -t without_recommends < <({ missing_from tests/emulators/packages.txt
     missing_from web/test/packages.txt; } |
-    grep -vxF -f <(printf '%s\n' "${with_recommends[@]}" ''))
+    grep -vxF -f <(printf '%s\n' "${with_recommends[@]}" '') | awk '!seen[$0]++')
 
 if [ ${#with_recommends[@]} -gt 0 ] || [ ${#without_recommends[@]} -gt 0 ]; then
     if [ "$(id -u)" != 0 ]; then
@@ -78,25 +80,51 @@ if [ ${#with_recommends[@]} -gt 0 ] || [ ${#without_recommends[@]} -gt 0 ]; then
     fi
 fi
 
-# The browser tests' node modules, exactly as package-lock.json pins them.
-# npm keeps its own copy of the lock in node_modules; when that is older
-# than the project's, the modules are installed again.
-if [ ! -f web/node_modules/.package-lock.json ] ||
-    [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
-    if [ ! -w web ]; then
-        echo "tools/test.sh: the browser tests' node modules need installing, and web/ is not" \
-            "writable here; run: npm ci --prefix web" >&2
+# `npm ci` into DIR, as DIR/package-lock.json pins it, when DIR/node_modules
+# is missing or older than the lock (npm keeps its own copy of the lock in
+# node_modules).
+npm_home=""
+npm_ci() {
+    local dir=$1 why=$2
+    if [ -f "$dir/node_modules/.package-lock.json" ] &&
+        [ ! "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+        return
+    fi
+    if [ ! -w "$dir" ]; then
+        echo "tools/test.sh: $why need installing, and $dir is not writable here;" \
+            "run: npm ci --prefix $dir" >&2
         exit 1
     fi
-    echo "tools/test.sh: installing the browser tests' node modules: npm ci --prefix web"
+    echo "tools/test.sh: installing $why: npm ci --prefix $dir"
     # A home of its own keeps npm's cache out of a home that may not be writable.
-    npm_home=${HOME:-}
-    if [ -z "$npm_home" ] || [ ! -w "$npm_home" ]; then
-        npm_home=$(mktemp -d)
-        trap 'rm -rf "$npm_home"' EXIT
+    if [ -z "$npm_home" ]; then
+        npm_home=${HOME:-}
+        if [ -z "$npm_home" ] || [ ! -w "$npm_home" ]; then
+            npm_home=$(mktemp -d)
+            trap 'rm -rf "$npm_home"' EXIT
+        fi
     fi
-    HOME=$npm_home npm ci --prefix web --no-audit --no-fund --update-notifier=false
+    HOME=$npm_home npm ci --prefix "$dir" --no-audit --no-fund --update-notifier=false
+}
+
+# The browser tests' node modules need Node.js 20 (web/package.json's
+# engines; selenium-webdriver's), and Debian 12 has 18. Where the system's is older, a Node.js 20
+# from the npm registry, pinned in tools/node/package-lock.json, goes into
+# tools/node/node_modules and first on PATH for the tests; nothing outside
+# the clone changes.
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 20 ]; then
+    npm_ci tools/node "Node.js 20 for the browser tests (the system's is $node_major)"
+    # The package for this machine's processor; npm links no program
+    # named node into node_modules/.bin.
+    node_bin=$(echo "$PWD"/tools/node/node_modules/node-linux-*/bin)
+    if [ ! -x "$node_bin/node" ]; then
+        echo "tools/test.sh: npm installed no Node.js 20 for this machine into tools/node" >&2
+        exit 1
+    fi
+    export PATH="$node_bin:$PATH"
 fi
+npm_ci web "the browser tests' node modules"
 
 if [ "${SUDBINKA_TEST_READY_ONLY:-}" = 1 ]; then
     exit 0
