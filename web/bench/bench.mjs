@@ -14,19 +14,23 @@
 // its next display frame, as for any page); the goals are judged there.
 //
 // CPU comes from /proc, as the machine's own scheduler counted it. The
-// page's main thread is the first thread of the browser's page processes
-// (chromium's renderer, Firefox's content process, WebKit's web process);
-// the whole browser is every process under the one the benchmark started:
+// page's main thread is the first thread of the busiest of the browser's
+// page processes (chromium's renderers, Firefox's tab processes, WebKit's
+// web process), which is the page's own: the others hold blank pages. The
+// whole browser is every process under the one the benchmark started,
 // utime and stime of each, split into the page processes, the GPU process
-// and the rest (the browser's own process, its network and utility
-// processes). WebKit draws through Xvfb, which is counted beside it, not in
-// it. A figure is a share of one core over the wall-clock time measured.
+// (Firefox's compositing threads where it has none), the browser's own
+// pages (chromium's WebUI, Firefox's extensions) and the rest (the
+// browser's first process, its network and utility processes). WebKit
+// draws through Xvfb, which is counted beside it, not in it. A figure is a
+// share of one core over the wall-clock time measured.
 //
 // Bytes are everything the page loaded, compressed as a static host would
 // serve it (gzip -9, and brotli). --short is the quick run continuous
-// integration makes: fewer repetitions, shorter waits, no thresholds.
+// integration makes: fewer repetitions, shorter waits, no settling, no
+// thresholds.
 import { gzipSync, brotliCompressSync, constants } from "node:zlib";
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { cpus } from "node:os";
 import { execFileSync } from "node:child_process";
@@ -73,12 +77,35 @@ function threadCpu(pid, tid) {
   }
 }
 
+// Firefox composites in its first process when it has no GPU process, on
+// threads of these names: counted as its GPU work.
+const compositing = /^(Compositor|Renderer|SwComposite|WRRende|WRScene|Softwar)/;
+
+function compositingCpu(pid) {
+  let sum = 0;
+  let tasks = [];
+  try {
+    tasks = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return 0;
+  }
+  for (const tid of tasks) {
+    try {
+      if (compositing.test(readFileSync(`/proc/${pid}/task/${tid}/comm`, "utf8"))) sum += threadCpu(pid, tid) ?? 0;
+    } catch {
+      // the thread has ended
+    }
+  }
+  return sum;
+}
+
 // What every process of the session has used so far.
 function cpuNow(session) {
   const processes = session.processes().map((p) => ({
     ...p,
     total: processCpu(p.pid),
     main: p.role === "renderer" ? threadCpu(p.pid, p.pid) : 0,
+    compositing: session.engine === "firefox" && p.role === "browser" ? compositingCpu(p.pid) : 0,
   }));
   return { at: performance.now(), processes };
 }
@@ -90,26 +117,35 @@ function cpuNow(session) {
 function cpuBetween(a, b) {
   const wall = b.at - a.at;
   const before = new Map(a.processes.map((p) => [p.pid, p]));
-  const by = { renderer: 0, gpu: 0, browser: 0, other: 0, display: 0, driver: 0 };
+  const by = { renderer: 0, ui: 0, gpu: 0, browser: 0, other: 0, display: 0, driver: 0 };
   let main = 0;
   for (const p of b.processes) {
     if (p.total === null) continue;
     const q = before.get(p.pid);
-    by[p.role] += p.total - (q?.total ?? 0);
-    if (p.role === "renderer" && p.main !== null) main += p.main - (q?.main ?? 0);
+    const composited = p.compositing - (q?.compositing ?? 0);
+    by[p.role] += p.total - (q?.total ?? 0) - composited;
+    by.gpu += composited;
+    if (p.role === "renderer" && p.main !== null) main = Math.max(main, p.main - (q?.main ?? 0));
   }
   const pc = (v) => (v / wall) * 100;
-  const whole = by.renderer + by.gpu + by.browser + by.other;
+  const whole = by.renderer + by.ui + by.gpu + by.browser + by.other;
   return {
     main: pc(main),
+    task: a.task === undefined ? null : pc(b.task - a.task),
     whole: pc(whole),
     renderer: pc(by.renderer),
+    ui: pc(by.ui),
     gpu: pc(by.gpu),
     rest: pc(by.browser + by.other),
     display: pc(by.display),
     wall,
   };
 }
+
+// The whole browser's share, process by process.
+const split = (cpu) =>
+  `page processes ${share(cpu.renderer)}, GPU ${share(cpu.gpu)}, the browser's own pages ${share(cpu.ui)}, the rest ${share(cpu.rest)}` +
+  (cpu.display > 0 ? `; Xvfb beside it ${share(cpu.display)}` : "");
 
 // --- one engine's session ---------------------------------------------------
 
@@ -119,10 +155,39 @@ async function bench(name) {
     rows.push({ measure, measured, goal, met: met === undefined ? "-" : met ? "yes" : "no" });
   const session = await start(name);
   let failed = null;
+  let settled = 0;
   try {
+    // A browser does work of its own for a minute or so after it starts
+    // (chromium readies its own pages, Firefox its extensions and
+    // telemetry), which would blur what the page costs: the full run lets
+    // it settle first, until five seconds in a row have cost it under half
+    // a percent of a core, a minute after its start at the earliest.
+    // WebKit's MiniBrowser starts only with its page.
+    if (!short && name !== "webkit") {
+      const began = performance.now();
+      for (;;) {
+        const a = cpuNow(session);
+        await new Promise((done) => setTimeout(done, 5000));
+        const quiet = cpuBetween(a, cpuNow(session)).whole < 0.5;
+        settled = (performance.now() - began) / 1000;
+        if ((quiet && settled >= 60) || settled >= 150) break;
+      }
+    }
     const [vw, vh] = (process.env.BENCH_VIEWPORT ?? "1600x900").split("x").map(Number);
     const page = await session.open({ width: vw, height: vh, prelude: "window.sudbinkaTrace = [];" });
-    const sample = () => cpuNow(session);
+    // Chromium also counts its renderer's tasks itself (TaskDuration of the
+    // DevTools performance metrics), the figure this benchmark once judged.
+    let cdp = null;
+    if (name === "chromium") {
+      cdp = await page.native.createCDPSession();
+      await cdp.send("Performance.enable");
+    }
+    const sample = async () => {
+      const s = cpuNow(session);
+      if (cdp) s.task = (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value * 1000;
+      return s;
+    };
+    const mainShare = (cpu) => share(cpu.main) + (cpu.task !== null ? ` (chromium's task time ${share(cpu.task)})` : "");
     const trace = () => page.evaluate(() => window.sudbinkaTrace.slice());
     const clearTrace = () => page.evaluate(() => (window.sudbinkaTrace.length = 0));
     // Waits for the program to wait for a key again, looking at the trace
@@ -140,9 +205,9 @@ async function bench(name) {
     // Opening the page: the first frame, and the intro from its first
     // present to its wait for a key. The intro's CPU counts from the moment
     // the page is open (its load event), once the module is compiled.
-    let before = sample();
+    let before = await sample();
     await untilKeyWait();
-    let after = sample();
+    let after = await sample();
     await waitForText(page, "Pritisnite bilo koju tipku za nastavak!");
     let events = await trace();
     const firstPaint = events.find((e) => e[1] === "first-paint");
@@ -154,16 +219,16 @@ async function bench(name) {
     add("intro, first paint to the paint of its last text", `${ms(introShown)}, ${percent(introShown, intro_pauses)}`, `${intro_pauses} ms within 2%`, Math.abs(introShown - intro_pauses) <= intro_pauses * 0.02);
     add("intro, the program's first present to its wait for a key", `${ms(intro)}, ${percent(intro, intro_pauses)}`, "-");
     let cpu = cpuBetween(before, after);
-    add("CPU of the page's main thread, intro (from the page's load event)", share(cpu.main), "under 5%", cpu.main < 5);
+    add("CPU of the page's main thread, intro (from the page's load event)", mainShare(cpu), "under 5%", cpu.main < 5);
 
     // Waiting on the intro's last screen, whose name blinks.
     const idleIntro = short ? 2000 : 10_000;
-    before = sample();
+    before = await sample();
     await page.sleep(idleIntro);
-    after = sample();
+    after = await sample();
     cpu = cpuBetween(before, after);
-    add(`CPU of the page's main thread, waiting for a key on the intro's last screen (${idleIntro / 1000} s; the name and the cursor blink)`, share(cpu.main), "under 0.5%", cpu.main < 0.5);
-    add(`CPU of the whole browser, the same wait: page processes ${share(cpu.renderer)}, GPU ${share(cpu.gpu)}, the rest ${share(cpu.rest)}${name === "webkit" ? `; Xvfb beside it ${share(cpu.display)}` : ""}`, share(cpu.whole), "at most 1%", cpu.whole <= 1);
+    add(`CPU of the page's main thread, waiting for a key on the intro's last screen (${idleIntro / 1000} s; the name and the cursor blink)`, mainShare(cpu), "under 0.5%", cpu.main < 0.5);
+    add(`CPU of the whole browser, the same wait: ${split(cpu)}`, share(cpu.whole), "at most 1%", cpu.whole <= 1);
 
     // Bytes: everything the page loaded.
     const files = [
@@ -195,17 +260,17 @@ async function bench(name) {
       await waitForText(page, "Zvijer od kompjutera (Pentium ili jaca masina)");
       await page.sleep(100);
       await clearTrace();
-      const a = sample();
+      const a = await sample();
       await page.press("Enter");
       await untilKeyWait();
-      const b = sample();
+      const b = await sample();
       await waitForText(page, "IZLAZAK IZ SUDBINKE");
       const ev = await trace();
       const key = ev.find((e) => e[1] === "key" && e[2] === "Enter");
       const wait = keyWaitAfter(ev, key[0]);
       await page.sleep(50);
       const shown = paintAfter(await trace(), wait[0]);
-      return { took: wait[0] - key[0], shown: shown[0] - key[0], cpu: cpuBetween(a, b).main };
+      return { took: wait[0] - key[0], shown: shown[0] - key[0], cpu: cpuBetween(a, b) };
     }
 
     // Speed menu from the intro: the last item is 30 ms a step.
@@ -214,7 +279,7 @@ async function bench(name) {
     add(`main menu appears, step_delay 30 (${menu_steps} paced steps): Enter to the paint of the finished menu`,
       `${ms(at30.shown)}, ${percent(at30.shown, goal30)}`, `${goal30} ms within 1%`, Math.abs(at30.shown - goal30) <= goal30 * 0.01);
     add("main menu at step_delay 30, Enter to the program's wait for a key", `${ms(at30.took)}, ${percent(at30.took, goal30)}`, "-");
-    add("CPU of the page's main thread, main menu appearing at step_delay 30", share(at30.cpu), "under 5%", at30.cpu < 5);
+    add("CPU of the page's main thread, main menu appearing at step_delay 30", mainShare(at30.cpu), "under 5%", at30.cpu.main < 5);
 
     // Alt+R from the main menu, the first item: 2 ms a step.
     const runs = short ? 1 : 6;
@@ -230,18 +295,18 @@ async function bench(name) {
       `${ms(shown2)}, ${percent(shown2, goal2)} (worst ${percent(worst2, goal2)})`, `${goal2} ms within 3%`, Math.abs(worst2 - goal2) <= goal2 * 0.03);
     const took2 = mean(at2.map((r) => r.took));
     add("main menu at step_delay 2, Enter to the program's wait for a key (it runs ahead of the paints by less than a frame)", `${ms(took2)}, ${percent(took2, goal2)}`, "-");
-    const cpu2 = mean(at2.map((r) => r.cpu));
-    add("CPU of the page's main thread, main menu appearing at step_delay 2", share(cpu2), "under 5%", cpu2 < 5);
+    const cpu2 = { main: mean(at2.map((r) => r.cpu.main)), task: cdp ? mean(at2.map((r) => r.cpu.task)) : null };
+    add("CPU of the page's main thread, main menu appearing at step_delay 2", mainShare(cpu2), "under 5%", cpu2.main < 5);
 
     // Waiting for a key at the main menu: the figure a laptop's battery
     // sees is the whole browser's.
     const idle = short ? 2000 : 10_000;
-    before = sample();
+    before = await sample();
     await page.sleep(idle);
-    after = sample();
+    after = await sample();
     cpu = cpuBetween(before, after);
-    add(`CPU of the page's main thread, waiting for a key at the main menu (${idle / 1000} s; the cursor blinks)`, share(cpu.main), "under 0.5%", cpu.main < 0.5);
-    add(`CPU of the whole browser, the same wait: page processes ${share(cpu.renderer)}, GPU ${share(cpu.gpu)}, the rest ${share(cpu.rest)}${name === "webkit" ? `; Xvfb beside it ${share(cpu.display)}` : ""}`, share(cpu.whole), "at most 1%", cpu.whole <= 1);
+    add(`CPU of the page's main thread, waiting for a key at the main menu (${idle / 1000} s; the cursor blinks)`, mainShare(cpu), "under 0.5%", cpu.main < 0.5);
+    add(`CPU of the whole browser, the same wait: ${split(cpu)}`, share(cpu.whole), "at most 1%", cpu.whole <= 1);
 
     // A love reading: the calculation effect and its frames.
     await page.press("Enter");
@@ -263,7 +328,7 @@ async function bench(name) {
     await waitForText(page, "Prijateljska Sudbinka");
     await page.sleep(100);
     await clearTrace();
-    before = sample();
+    before = await sample();
     await page.press("Enter");
     // The reading waits for keys only after its stream has begun: the
     // first pause of the stream ends the measured part.
@@ -276,7 +341,7 @@ async function bench(name) {
       null,
       { polling: 250, what: "the reading's stream" },
     );
-    after = sample();
+    after = await sample();
     await waitForText(page, "Rezultat gatanja:");
     events = await trace();
     const outputs = events.filter((e) => e[1] === "output");
@@ -288,16 +353,26 @@ async function bench(name) {
     add(`calculation effect: 50,000 characters in ${outputs.length} frames of the output speed`, `${ms(floodTook)} from its first frame to its last`, "about a second", floodTook > 900 && floodTook < 1100);
     add("calculation effect, frames painted a second", `${fps.toFixed(1)} (${floodPaints} paints)`, "30 or more", fps >= 29.5);
     cpu = cpuBetween(before, after);
-    add("CPU of the page's main thread, love reading with the calculation effect", share(cpu.main), "under 5%", cpu.main < 5);
+    add("CPU of the page's main thread, love reading with the calculation effect", mainShare(cpu), "under 5%", cpu.main < 5);
     await page.press("Escape");
     await waitForText(page, "IZLAZAK IZ SUDBINKE");
+
+    // The browser's own floor: the same browser with the page gone to a
+    // blank one, the same wait.
+    await page.evaluate(() => setTimeout(() => (location.href = "about:blank")));
+    await page.sleep(1000);
+    before = await sample();
+    await page.sleep(idle);
+    after = await sample();
+    cpu = cpuBetween(before, after);
+    add(`CPU of the whole browser on a blank page instead (${idle / 1000} s): ${split(cpu)}`, share(cpu.whole), "-");
     await page.close();
   } catch (e) {
     failed = e;
   } finally {
     await session.stop();
   }
-  return { name, version: session.version, rows, failed };
+  return { name, version: session.version, rows, failed, settled };
 }
 
 // --- all of them ------------------------------------------------------------
@@ -308,7 +383,8 @@ for (const name of chosen.length > 0 ? chosen : engines) {
   const started = performance.now();
   const result = await bench(name).catch((e) => ({ name, version: "", rows: [], failed: e }));
   const took = ((performance.now() - started) / 1000).toFixed(0);
-  console.log(`\nBrowser benchmark${short ? " (short)" : ""}: ${result.version || name}, ${name === "webkit" ? "MiniBrowser under Xvfb" : "headless"}, on ${cpus().length} cores (${model}); ${took} s\n`);
+  const settled = result.settled ? `, ${result.settled.toFixed(0)} s of it letting the browser settle` : "";
+  console.log(`\nBrowser benchmark${short ? " (short)" : ""}: ${result.version || name}, ${name === "webkit" ? "MiniBrowser under Xvfb" : "headless"}, on ${cpus().length} cores (${model}); ${took} s${settled}\n`);
   console.log("| measure | measured | goal | met |");
   console.log("|---|---|---|---|");
   for (const r of result.rows) console.log(`| ${r.measure} | ${r.measured} | ${r.goal} | ${r.met} |`);

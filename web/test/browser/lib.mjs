@@ -12,11 +12,13 @@
 //     session.url                     the site's address
 //     session.withhold(paths)         the server answers those paths with a network
 //                                     error from now on ("*": every path; [] ends it)
-//     session.processes()             every process of the browser: [{ pid, role, command }]
+//     session.processes()             every process of the browser: [{ pid, role, command }],
+//                                     role: renderer, ui, gpu, browser, other, display, driver
 //     await session.open({ width, height, phone, scale, prelude }) -> page
 //                                     a fresh page at the site, its own storage; phone:
 //                                     touch, scale 3, mobile; prelude: script source
-//                                     run before the page's own scripts
+//                                     run before the page's own scripts (webkit: one
+//                                     page at a time, a new one closes the last)
 //     await session.stop()
 //   page.engine, page.session
 //   await page.press(key)             "Enter", "ArrowDown", " ", "a", "đ", "F5",
@@ -39,7 +41,7 @@
 //   await page.axe(options)           axe-core's violations on the page as it is: [{ id, impact,
 //                                     help, targets }]
 //   await page.errors()               the page's uncaught errors so far
-//   await page.close()
+//   await page.close()                 (again: nothing)
 //   screen helpers: readScreen(page), waitForText(page, text, timeout),
 //   waitForGone(page, text, timeout), screenRows(screen), find(screen, text),
 //   cellAt(screen, x, y), columns, rows, siteDir(), webDir
@@ -206,9 +208,15 @@ function commandOf(pid) {
   }
 }
 
-// What a browser's process does, from its command line.
+// What a browser's process does, from its command line: "renderer" holds
+// web pages (chromium's renderers, Firefox's tab processes, WebKit's web
+// processes), "ui" the browser's own pages and extensions, "gpu"
+// composites, "browser" is the browser's first process, "display" Xvfb,
+// "driver" WebKitWebDriver, and "other" the rest (network, utilities).
 function roleOf(command) {
   const type = /--type=([\w-]+)/.exec(command)?.[1];
+  if (type === "renderer" && /--top-chrome-webui|--extension-process/.test(command)) return "ui";
+  if (/-contentproc/.test(command) && / (extension|privilegedabout|privilegedmozilla)$/.test(command)) return "ui";
   if (type === "renderer" || / tab$/.test(command) || /WebKitWebProcess/.test(command)) return "renderer";
   if (type === "gpu-process" || / gpu$/.test(command) || /WebKitGPUProcess/.test(command)) return "gpu";
   if (/Xvfb/.test(command)) return "display";
@@ -471,6 +479,8 @@ class PuppeteerPage extends Page {
   }
 
   async close() {
+    if (this.closed) return;
+    this.closed = true;
     await this.context.close();
   }
 }
@@ -622,8 +632,8 @@ class WebDriverPage extends Page {
   }
 
   async close() {
+    if (!this.session.pages.delete(this)) return;
     await this.native.quit();
-    this.session.pages.delete(this);
   }
 }
 
@@ -658,6 +668,9 @@ async function startWebKit(server) {
     async open({ width = 1280, height = 720, phone = false, scale = 1, prelude = "" } = {}) {
       if (phone) throw new Error("webkit cannot be a phone here: its driver has no touch");
       if (scale !== 1) throw new Error("webkit's scale is its display's: 1 here");
+      // The driver keeps one session at a time: a page a failed test left
+      // open goes first.
+      for (const left of [...session.pages]) await left.close().catch(() => {});
       const native = await new Builder()
         .usingServer(driverUrl)
         .withCapabilities({

@@ -142,8 +142,9 @@ function keyToWaitingPaint(trace, key) {
   return painted[0] - trace[pressed][0];
 }
 
-test("the whole program with a keyboard, from the intro to the credits and again", async () => {
+test("the whole program with a keyboard, from the intro to the credits and again", async (t) => {
   const page = await session.open({ width: 1600, height: 900, prelude: "window.sudbinkaTrace = [];" });
+  t.after(() => page.close());
 
   await waitForText(page, "Pritisnite bilo koju tipku za nastavak!");
   let screen = await readScreen(page);
@@ -255,11 +256,11 @@ test("the whole program with a keyboard, from the intro to the credits and again
   await page.waitFor(() => document.getElementById("again").hidden, null, { what: "the offer gone" });
   await waitForText(page, "Pritisnite bilo koju tipku za nastavak!");
   assert.deepEqual(await page.errors(), []);
-  await page.close();
 });
 
-test("the page keeps from the browser only the keys the program reads", async () => {
+test("the page keeps from the browser only the keys the program reads", async (t) => {
   const page = await session.open();
+  t.after(() => page.close());
   await waitForText(page, "Pritisnite bilo koju tipku za nastavak!");
   const cases = [
     [{ key: "ArrowUp", code: "ArrowUp" }, true],
@@ -289,7 +290,6 @@ test("the page keeps from the browser only the keys the program reads", async ()
     taken.map((t, i) => [cases[i][0].key, cases[i][0].code, t]),
     cases.map(([init, want]) => [init.key, init.code, want]),
   );
-  await page.close();
 });
 
 test("on a phone: the row of keys, the phone's keyboard, portrait and landscape", async (t) => {
@@ -298,6 +298,7 @@ test("on a phone: the row of keys, the phone's keyboard, portrait and landscape"
     return;
   }
   const page = await session.open({ width: 390, height: 844, phone: true });
+  t.after(() => page.close());
   const key = (code, scan = 0) => page.tap(`#keys button[data-code="${code}"][data-scan="${scan}"]`);
   const enter = () => key(13);
 
@@ -373,5 +374,4 @@ test("on a phone: the row of keys, the phone's keyboard, portrait and landscape"
   await page.tap("#again");
   await waitForText(page, "Pritisnite bilo koju tipku za nastavak!");
   assert.deepEqual(await page.errors(), []);
-  await page.close();
 });
