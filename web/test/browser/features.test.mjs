@@ -4,11 +4,12 @@
 // keyboard as on any page (focus on the screen at start, Tab out to the
 // controls and back), a tap that opens the phone's keyboard, a layout in
 // which nothing covers anything, steady text with blinking off, the page
-// offline after one visit, and the message a failed load shows. Every step
-// waits for what it expects.
+// offline after one visit, and the message a failed load or a page opened
+// from the disk shows. Every step waits for what it expects.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
 
 import { cellAt, find, readScreen, siteDir, start, waitForText } from "./lib.mjs";
@@ -390,4 +391,24 @@ test("a failed load says what is missing, in Croatian", async () => {
       session.withhold([]);
     }
   }
+});
+
+test("opened from the disk, the page says to serve its folder", async (t) => {
+  const page = await session.open({ width: 1280, height: 800 });
+  if (typeof page.native?.goto !== "function") {
+    t.skip(`${session.engine}'s driver here opens only the tests' server`);
+    await page.close();
+    return;
+  }
+  await page.native.goto(pathToFileURL(join(siteDir(), "index.html")).href);
+  const message = await page.waitFor(
+    () => {
+      const p = document.getElementById("problem");
+      return p && !p.hidden && p.textContent;
+    },
+    null,
+    { what: "the message for a page opened from the disk" },
+  );
+  assert.ok(message.includes("node web/serve.mjs"), message);
+  await page.close();
 });
