@@ -211,7 +211,7 @@
         else if (solid !== bg || !blank || spanEnd[row] !== column - 1) solid = -1;
         // A blank cell waits: in a solid stretch its row is filled whole.
         if (blank) blanks[blankCount++] = column;
-        else paintCell(i, value, on, false);
+        else paintCell(i, value, on, i === cursorCell);
         if (column < spanStart[row]) spanStart[row] = column;
         spanEnd[row] = column;
         ++count;

@@ -342,6 +342,18 @@ test("while the program waits, the page draws only at the turns of the blink", a
   assert.ok(paints.length >= 4 && paints.length <= 9, `${paints.length} paints in 2 s`);
   assert.ok(paints.every((e) => e[2] <= 1), `paints of ${paints.map((e) => e[2]).join(", ")} cells`);
   assert.deepEqual(trace.filter((e) => e[1] !== "paint"), [], "nothing else ran");
+
+  // And what they draw is the cursor, in the colour of its cell's text,
+  // on and off.
+  const screen = await readScreen(page);
+  const [x, y] = screen.cursor;
+  const cell = cellAt(screen, x, y);
+  const vga = ["000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
+    "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff"];
+  const seen = new Set();
+  const began = performance.now();
+  while (performance.now() - began < 2000) seen.add(await colourOfCell(page, x, y, 4, 15));
+  assert.deepEqual([...seen].sort(), [vga[cell.fg], vga[cell.bg]].sort(), `the cursor at (${x}, ${y}) blinks`);
   await page.close();
 });
 
