@@ -114,7 +114,7 @@
   // Per row, the first and last column painted in a paint.
   const spanStart = new Int16Array(rows);
   const spanEnd = new Int16Array(rows);
-  const spanSolid = new Int8Array(rows);
+  const spanSolid = new Int8Array(rows); // its one background if all blank, else -1
   const blanks = new Int16Array(columns); // a row's blank cells, in a paint
 
   function shownAt(now) {
@@ -278,15 +278,17 @@
     if (!paintTimer) paintNow();
   }
 
-  // Every cell painted anew, at once: the blink setting changed, or the
-  // page comes back into view.
+  // Every cell painted anew, at once, whatever paint was coming: the blink
+  // setting changed, or the page comes back into view, where the browser
+  // has held its timers back for as long as a second.
   function repaintAll() {
     if (!module || !font) return;
     frameViews();
     for (let i = 0; i < columns * rows; ++i) frameUnpaintedCells[i] = frameUnpaintedCells[i] || repaint;
     clearTimeout(phaseTimer);
     phaseTimer = 0;
-    if (!paintTimer) paintNow();
+    if (paintTimer > 0) clearTimeout(paintTimer);
+    paintNow();
   }
 
   // A paint costs the page's thread far more than a step of an animation
