@@ -24,6 +24,7 @@
 #include "pc/screen.h"
 #include "present_log.h"
 #include "screen_writer.h"
+#include "terminal/answers.h"
 #include "terminal/blink.h"
 #include "terminal/glyphs.h"
 #include "terminal/key_decoder.h"
@@ -42,6 +43,11 @@ constexpr int model_rows = Screen::rows;
 // xterm's meta-sends-escape mode: Alt+R arrives as ESC r, not as 'ò'.
 constexpr std::string_view meta_escape_on = "\x1b[?1036h";
 constexpr std::string_view meta_escape_off = "\x1b[?1036l";
+// How long the device waits at start for the terminal's answers to its
+// questions (terminal/answers.h). Terminals answer within a few
+// milliseconds, and the last answer ends the wait early; one that answers
+// nothing costs this once.
+constexpr auto answer_time_limit = std::chrono::milliseconds(150);
 
 inline std::uint64_t millis(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -71,7 +77,7 @@ class TerminalDevice::Impl {
 
     void attach(const Screen& screen) {
         screen_ = &screen;
-        shadow_valid_ = false;
+        forget_terminal();
     }
     bool monochrome() const { return depth_ == ColourDepth::mono; }
     int finish(int status);
@@ -85,6 +91,12 @@ class TerminalDevice::Impl {
   private:
     // session.cpp
     void set_up();
+    // Asks the terminal about itself (terminal/answers.h) and takes in what
+    // it says: its background and palette, xterm's meta mode as the user has
+    // it, and whether it draws ambiguous characters two columns wide.
+    void ask_terminal();
+    // xterm's meta mode as it was found, where the terminal said.
+    std::string meta_mode_restored() const;
     void serve_events();
     void apply_size();
     void suspend();
@@ -97,12 +109,21 @@ class TerminalDevice::Impl {
     void pause_until(Clock::time_point deadline);
     void read_input();
     // output.cpp
+    // We no longer know what the terminal shows (something else wrote to it,
+    // its size changed, a write was lost): the next present draws it anew.
+    void forget_terminal();
+    // Writes to the terminal outside curses; a write that loses bytes
+    // forgets the terminal.
+    void send(std::string_view bytes);
     void draw();
     void draw_notice();
     // Leaves the terminal as curses last left it (plain, the cursor where
     // curses put it) before curses writes to it again.
     void hand_to_curses();
     Drawn render(const Cell& c, bool shown) const;
+    const CellStyle& style_of(const Attribute& a) const {
+        return styles_[a.fg % 16 + 16 * (a.bg % 8) + 128 * a.own_fg + 256 * a.own_bg];
+    }
     bool blink_due() const;
     std::string final_rows();
 
@@ -117,6 +138,13 @@ class TerminalDevice::Impl {
     bool utf8_ = true;
     ColourDepth depth_ = ColourDepth::mono;
     bool own_colours_ = false;
+    // The colours as the terminal shows them, and the style of each
+    // attribute (its colours and its own-colour flags, blink aside) on it.
+    TerminalLook look_;
+    std::array<CellStyle, 16 * 8 * 4> styles_{};
+    // xterm's meta-sends-escape mode as the terminal had it at start; nothing
+    // where it did not say, and the mode is then left alone.
+    std::optional<bool> meta_mode_found_;
     // The user's choice and whether the terminal has a blink attribute.
     BlinkRules blink_rules_;
     bool alternate_screen_ = false;

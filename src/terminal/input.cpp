@@ -3,7 +3,8 @@
 // terminal and the signal pipe (waiter.h), to the nanosecond, and never
 // spins.
 // Pauses keep to their chained deadlines and long bursts of text to the
-// output speed (pc/pacing.h).
+// output speed (pc/pacing.h). At start the device asks the terminal about
+// itself and reads its answers apart from the keys (terminal/answers.h).
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include "device_impl.h"
+#include "pc/cp437.h"
 #include "terminfo.h"
 
 using namespace terminal;
@@ -165,5 +167,54 @@ void TerminalDevice::Impl::pause_until(Clock::time_point deadline) {
         }
         wait(deadline, [this] { return too_small_; });
         if (!too_small_) return;
+    }
+}
+
+// The questions go out on the program's own screen, which the first present
+// clears; keys typed meanwhile stay keys.
+void TerminalDevice::Impl::ask_terminal() {
+    const bool palette = depth_ == ColourDepth::colours8 || depth_ == ColourDepth::colours16;
+    // A box-drawing line: East Asian terminals may draw it two columns wide.
+    const std::string probe = utf8_ ? cp437_utf8(0xC4) : std::string();
+    TerminalAnswers answers;
+    decoder_.keep_reports(true);
+    send(terminal_questions(palette, probe));
+    wait(Clock::now() + answer_time_limit, [&] {
+        for (const std::string& report : decoder_.take_reports())
+            take_answer(report, answers);
+        return answers.done;
+    });
+    decoder_.keep_reports(false);
+
+    // The Linux console answers no colour questions; its palette is the
+    // VGA one, on which the PC's colours read as they did on a PC.
+    const char* type = termname();
+    const bool linux_console = type != nullptr && std::string_view(type).starts_with("linux");
+    look_ = TerminalLook{depth_, own_colours_, answers.background,
+                         linux_console ? linux_console_palette : xterm_palette};
+    for (int i = 0; i < 16; ++i) {
+        if (answers.palette[i]) look_.palette[i] = *answers.palette[i];
+    }
+    if (!look_.background) {
+        // rxvt's COLORFGBG names the background by its palette number.
+        if (const auto bg = colorfgbg_background(std::getenv("COLORFGBG")))
+            look_.background = look_.palette[*bg];
+    }
+    for (int i = 0; i < 16 * 8 * 4; ++i) {
+        Attribute a;
+        a.fg = static_cast<std::uint8_t>(i % 16);
+        a.bg = static_cast<std::uint8_t>(i / 16 % 8);
+        a.own_fg = (i & 128) != 0;
+        a.own_bg = (i & 256) != 0;
+        styles_[i] = cell_style(a, look_);
+    }
+    meta_mode_found_ = answers.meta_sends_escape;
+    if (answers.probe_width().value_or(1) > 1) {
+        // Characters Unicode leaves ambiguous would take two columns each:
+        // they are drawn as their stand-ins of a terminal without UTF-8.
+        for (int code = 0; code < 256; ++code) {
+            if (east_asian_ambiguous(cp437_to_unicode[code]))
+                glyphs_[code] = narrow_glyph(static_cast<std::uint8_t>(code));
+        }
     }
 }

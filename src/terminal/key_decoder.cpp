@@ -159,6 +159,17 @@ void KeyDecoder::advance(Millis now) {
     if (const auto due = deadline(); due && now >= *due) decode(true);
 }
 
+void KeyDecoder::keep_reports(bool on) {
+    keeping_reports_ = on;
+    if (!on) reports_.clear();
+}
+
+std::vector<std::string> KeyDecoder::take_reports() {
+    std::vector<std::string> out;
+    out.swap(reports_);
+    return out;
+}
+
 std::optional<Key> KeyDecoder::take() {
     if (keys_.empty()) return std::nullopt;
     const Key k = keys_.front();
@@ -180,6 +191,7 @@ void KeyDecoder::decode(bool settle) {
         const Step s = step(std::string_view(pending_).substr(pos), settle);
         if (s.used == 0) break;
         if (s.key) keys_.push_back(*s.key);
+        if (s.report && keeping_reports_) reports_.push_back(pending_.substr(pos, s.used));
         pos += s.used;
     }
     pending_.erase(0, pos);
@@ -297,8 +309,9 @@ KeyDecoder::Step KeyDecoder::control_sequence(std::string_view p, bool settle) c
     // before is dropped and that byte is read anew.
     if (!is_final(f)) return {i, std::nullopt};
     if (too_long) return {i + 1, std::nullopt};
-    return {i + 1, csi_key(p.substr(2, params_end - 2), p.substr(params_end, i - params_end),
-                           static_cast<char>(f))};
+    const auto key = csi_key(p.substr(2, params_end - 2), p.substr(params_end, i - params_end),
+                             static_cast<char>(f));
+    return {i + 1, key, !key.has_value()};
 }
 
 // A string only a terminal's report has: ESC ] (an operating-system command,
@@ -308,10 +321,10 @@ KeyDecoder::Step KeyDecoder::control_sequence(std::string_view p, bool settle) c
 KeyDecoder::Step KeyDecoder::control_string(std::string_view p, bool settle) const {
     const std::size_t n = p.size();
     for (std::size_t i = 2; i < n; ++i) {
-        if (p[i] == '\a') return {i + 1, std::nullopt};
+        if (p[i] == '\a') return {i + 1, std::nullopt, true};
         if (p[i] == esc) {
             if (i + 1 == n) break;
-            if (p[i + 1] == '\\') return {i + 2, std::nullopt};
+            if (p[i + 1] == '\\') return {i + 2, std::nullopt, true};
             return {i, std::nullopt};  // broken off: the Esc is read anew
         }
         if (i - 2 == longest_string) return {i, std::nullopt};

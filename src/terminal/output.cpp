@@ -51,6 +51,15 @@ int last_change(const Cell* row, const Cell* seen) {
 
 }  // namespace
 
+void TerminalDevice::Impl::forget_terminal() {
+    writer_.forget();
+    shadow_valid_ = false;
+}
+
+void TerminalDevice::Impl::send(std::string_view bytes) {
+    if (!write_all(bytes)) forget_terminal();
+}
+
 void TerminalDevice::Impl::hand_to_curses() {
     writer_.begin();
     writer_.plain();
@@ -58,7 +67,7 @@ void TerminalDevice::Impl::hand_to_curses() {
     const int y = getcury(curscr);
     const int x = getcurx(curscr);
     if (y >= 0 && x >= 0 && y < LINES && x < COLS) writer_.text(strings_.address(y, x));
-    write_all(writer_.bytes());
+    send(writer_.bytes());
     writer_.forget();
 }
 
@@ -87,7 +96,7 @@ bool TerminalDevice::Impl::blink_due() const {
 }
 
 Drawn TerminalDevice::Impl::render(const Cell& c, bool shown) const {
-    Drawn d{glyphs_[c.ch], cell_style(c.attr, depth_, own_colours_)};
+    Drawn d{glyphs_[c.ch], style_of(c.attr)};
     d.style.blink = running_blink(c.attr, blink_rules_, shown).blink_attribute;
     if (!running_blink(c.attr, blink_rules_, shown).glyph_shown) d.glyph = Glyph{};
     return d;
@@ -109,7 +118,7 @@ void TerminalDevice::Impl::draw() {
             // waits for a key.
             writer_.begin();
             writer_.plain();
-            write_all(writer_.bytes());
+            send(writer_.bytes());
         }
         pacer_.shown(micros(now));
         return;
@@ -168,7 +177,7 @@ void TerminalDevice::Impl::draw() {
     } else {
         writer_.end_present();
     }
-    write_all(writer_.bytes());
+    send(writer_.bytes());
     if (present_log_.on() && !writer_.bytes().empty()) {
         present_log_.record(Clock::now(), present_log_.bytes_written() - written_before, changed);
     }
@@ -192,8 +201,8 @@ std::string TerminalDevice::Impl::final_rows() {
     writer_.begin();
     for (int y = 1; y < screen_->cursor_y(); ++y) {
         const auto row = screen_->row(y);
-        const auto style_of = [this](const Cell& c) {
-            CellStyle s = cell_style(c.attr, depth_, own_colours_);
+        const auto final_style = [this](const Cell& c) {
+            CellStyle s = style_of(c.attr);
             s.blink = final_blink(c.attr, blink_rules_).blink_attribute;
             return s;
         };
@@ -202,18 +211,22 @@ std::string TerminalDevice::Impl::final_rows() {
         int end = model_columns;
         for (; end > 0; --end) {
             const Cell& c = row[end - 1];
-            const CellStyle s = style_of(c);
+            const CellStyle s = final_style(c);
             if (!blank_code(c.ch) || s.bg != -1 || s.reverse) break;
         }
         for (int x = 1; x <= end; ++x) {
             const Cell& c = row[x - 1];
-            writer_.set_style(style_of(c));
-            if (utf8_) {
-                writer_.text(cp437_utf8(c.ch));
+            writer_.set_style(final_style(c));
+            const Glyph g = glyphs_[c.ch];
+            if (g.line_drawing) {
+                const char plain = line_drawing_ascii(g.ch);
+                writer_.text(std::string_view(&plain, 1));
+            } else if (utf8_) {
+                std::string character;
+                append_utf8(character, g.ch);
+                writer_.text(character);
             } else {
-                const Glyph g = glyphs_[c.ch];
-                const char plain =
-                    g.line_drawing ? line_drawing_ascii(g.ch) : static_cast<char>(g.ch);
+                const char plain = static_cast<char>(g.ch);
                 writer_.text(std::string_view(&plain, 1));
             }
         }

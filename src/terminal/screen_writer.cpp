@@ -172,9 +172,11 @@ void ScreenWriter::move(int y, int x, const Drawn* shadow, int left) {
     const std::string& full = s.address(y, x);
     Way whole{full.empty() ? unusable : full.size(), address};
     if (y_ < 0 || x_ < 0) {
+        // A move the terminal cannot make leaves its cursor unknown, never
+        // taken to be where it was not sent.
         out_ += full;
-        y_ = y;
-        x_ = x;
+        y_ = full.empty() ? -1 : y;
+        x_ = full.empty() ? -1 : x;
         return;
     }
     const auto some = [](const std::string& str) { return str.empty() ? unusable : str.size(); };
@@ -212,6 +214,10 @@ void ScreenWriter::move(int y, int x, const Drawn* shadow, int left) {
 
     if (vertical.cost + horizontal.cost >= whole.cost) {
         out_ += full;
+        if (full.empty()) {
+            y_ = x_ = -1;
+            return;
+        }
     } else {
         switch (vertical.kind) {
             case row_address:

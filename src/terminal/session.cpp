@@ -5,8 +5,10 @@
 // steps it had made, in reverse.
 #include <langinfo.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <unistd.h>
+#if SUDBINKA_HAVE_TIMERSLACK
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <stdexcept>
 
 #include "device_impl.h"
+#include "pc/cp437.h"
 #include "terminfo.h"
 
 using namespace terminal;
@@ -28,7 +31,11 @@ TerminalDevice::Impl::Impl(TerminalOptions options) : options_(options) {
     // The kernel may let a sleep run up to the timer slack (50 us by default)
     // past its end to gather wake-ups; the device's waits pace every
     // animation, so it asks for none. The setting belongs to this process.
+    // Where there is no such setting (macOS, FreeBSD), sleeps end as early
+    // as the system ends them.
+#if SUDBINKA_HAVE_TIMERSLACK
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 
     // Our handlers go in before curses starts, so curses installs none of its
     // own (its SIGTERM handler would end the program with status 1). Should
@@ -43,7 +50,7 @@ TerminalDevice::Impl::Impl(TerminalOptions options) : options_(options) {
         // terminal modes, xterm's meta mode, curses itself.
         endwin();
         tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
-        write_all(meta_escape_off);
+        write_all(meta_mode_restored());
         delscreen(curses_);
         curses_ = nullptr;
         throw;
@@ -87,8 +94,7 @@ void TerminalDevice::Impl::set_up() {
     writer_.set_utf8(utf8_);
     strings_.load(depth_);
 
-    signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
-                              std::string(meta_escape_off));
+    signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup"));
     // Curses sets the terminal up (its own screen, scrolling region and
     // modes) at its first update. Until the screen has once been left and
     // taken back, curses flushes its output after every cursor move;
@@ -97,8 +103,16 @@ void TerminalDevice::Impl::set_up() {
     endwin();
     doupdate();
 
-    write_all(meta_escape_on);
+    ask_terminal();
+    signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
+                              meta_mode_restored());
+    if (meta_mode_found_) send(meta_escape_on);
     apply_size();
+}
+
+std::string TerminalDevice::Impl::meta_mode_restored() const {
+    if (!meta_mode_found_) return {};
+    return std::string(*meta_mode_found_ ? meta_escape_on : meta_escape_off);
 }
 
 TerminalDevice::Impl::~Impl() {
@@ -131,8 +145,7 @@ void TerminalDevice::Impl::close_terminal(bool keep_final_screen) {
     doupdate();
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
-    write_all(meta_escape_off);
-    write_all(after);
+    write_all(meta_mode_restored() + after);
     delscreen(curses_);
     curses_ = nullptr;
     signals_.reset();
@@ -149,7 +162,7 @@ void TerminalDevice::Impl::serve_events() {
 void TerminalDevice::Impl::suspend() {
     hand_to_curses();
     endwin();
-    write_all(meta_escape_off);
+    write_all(meta_mode_restored());
     signals_->stop_now();
     signals_->take_continue();
     resume();
@@ -173,7 +186,7 @@ void TerminalDevice::Impl::resume() {
     doupdate();
     // The output modes may have been changed meanwhile.
     strings_.load(depth_);
-    write_all(meta_escape_on);
+    if (meta_mode_found_) send(meta_escape_on);
     apply_size();
 }
 
@@ -193,13 +206,12 @@ void TerminalDevice::Impl::apply_size() {
     // scrolls; left so, it would cut the new rows off from scrolling and,
     // after the run, the normal screen too. Nothing of curses' output is
     // waiting here, so writing directly keeps the order.
-    write_all(with_parameters(capability("csr"), 0, LINES - 1));
-    writer_.forget();
+    send(with_parameters(capability("csr"), 0, LINES - 1));
+    forget_terminal();
     strings_.place((LINES - model_rows) / 2, (COLS - model_columns) / 2, LINES, COLS);
     too_small_ = COLS < model_columns || LINES < model_rows;
     werase(stdscr);
     clearok(curscr, TRUE);
-    shadow_valid_ = false;
     if (too_small_) {
         draw_notice();
     } else {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -70,7 +71,16 @@ void on_continue(int) {
     wake();
 }
 
-void on_crash(int sig) {
+// What handled `sig` before the terminal was taken over; nothing where it
+// was not taken over.
+const struct sigaction* handled_before(int sig) {
+    for (std::size_t i = 0; i < saved_count; ++i) {
+        if (saved[i].signal == sig) return &saved[i].action;
+    }
+    return nullptr;
+}
+
+void on_crash(int sig, siginfo_t* info, void*) {
     tcsetattr(STDIN_FILENO, TCSANOW, &crash_modes);
     const sig_atomic_t length = crash_reset_length;
     // Pairs with the fence in set_crash_reset: the bytes are read only after
@@ -81,11 +91,18 @@ void on_crash(int sig) {
         if (r <= 0) break;
         done += static_cast<sig_atomic_t>(r);
     }
-    // SA_RESETHAND has put the default action back, so this ends the process.
-    raise(sig);
+    // The crash goes on to whoever handled it before (a sanitizer, which
+    // reports it), or else to the default action SA_RESETHAND has put back.
+    if (const struct sigaction* before = handled_before(sig)) sigaction(sig, before, nullptr);
+    // A fault the processor raised happens again when the handler returns,
+    // now with the handler before, which sees the fault's own address and
+    // registers. A signal sent by someone (abort, kill) is sent again.
+    const bool fault = info != nullptr && info->si_code > 0 && sig != SIGABRT;
+    if (!fault) raise(sig);
 }
 
-void install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
+template <class Handler>
+void install(int sig, Handler handler, int flags, bool keep_ignored) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
     if (keep_ignored && old.sa_handler == SIG_IGN) return;
@@ -93,8 +110,13 @@ void install(int sig, void (*handler)(int), int flags, bool keep_ignored) {
         throw std::logic_error("more signals than places to save them");
     saved[saved_count++] = Saved{sig, old};
     struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
+    if constexpr (std::is_same_v<Handler, void (*)(int)>) {
+        action.sa_handler = handler;
+        action.sa_flags = flags;
+    } else {
+        action.sa_sigaction = handler;
+        action.sa_flags = flags | SA_SIGINFO;
+    }
     sigemptyset(&action.sa_mask);
     sigaction(sig, &action, nullptr);
 }

@@ -10,34 +10,6 @@
 
 namespace {
 
-std::string without_padding(std::string s) {
-    for (std::size_t at = s.find("$<"); at != std::string::npos; at = s.find("$<", at)) {
-        const std::size_t end = s.find('>', at);
-        if (end == std::string::npos) break;
-        const std::string_view inside = std::string_view(s).substr(at + 2, end - at - 2);
-        if (inside.find_first_not_of("0123456789.*/") != std::string_view::npos) {
-            at += 2;
-            continue;
-        }
-        s.erase(at, end - at + 1);
-    }
-    return s;
-}
-
-std::string plain_capability(const char* name) {
-    return without_padding(capability(name));
-}
-
-std::string formatted(const std::string& cap, int a) {
-    return without_padding(with_parameter(cap, a));
-}
-
-std::string formatted(const std::string& cap, int a, int b, int c) {
-    if (cap.empty()) return {};
-    const char* s = tiparm(cap.c_str(), a, b, c);
-    return s ? without_padding(s) : std::string();
-}
-
 bool has_flag(const char* name) {
     return tigetflag(name) > 0;
 }
@@ -70,11 +42,11 @@ bool entry_colours_are_rgb() {
 
 void TerminalStrings::load(ColourDepth depth) {
     depth_ = depth;
-    plain_ = plain_capability("sgr0");
-    default_colours_ = plain_capability("op");
-    bold_ = plain_capability("bold");
-    blink_ = plain_capability("blink");
-    reverse_ = plain_capability("rev");
+    plain_ = capability("sgr0");
+    default_colours_ = capability("op");
+    bold_ = capability("bold");
+    blink_ = capability("blink");
+    reverse_ = capability("rev");
     set_foreground_ = capability("setaf");
     set_background_ = capability("setab");
     // Direct colour in the entry's own strings: setrgbf and setrgbb, or an
@@ -91,25 +63,26 @@ void TerminalStrings::load(ColourDepth depth) {
     left_ = capability("cub");
     up_ = capability("cuu");
     down_ = capability("cud");
-    right_one_ = plain_capability("cuf1");
-    left_one_ = plain_capability("cub1");
-    up_one_ = plain_capability("cuu1");
-    down_one_ = plain_capability("cud1");
+    right_one_ = capability("cuf1");
+    left_one_ = capability("cub1");
+    up_one_ = capability("cuu1");
+    down_one_ = capability("cud1");
     termios modes{};
     if (down_one_ == "\n" && (tcgetattr(STDOUT_FILENO, &modes) != 0 ||
                               ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0))) {
         down_one_.clear();
     }
-    carriage_return_ = plain_capability("cr");
-    clear_ = plain_capability("clear");
+    carriage_return_ = capability("cr");
+    clear_ = capability("clear");
+    home_ = capability("home");
 
     erase_ = capability("ech");
-    erase_line_ = plain_capability("el");
-    erase_below_ = plain_capability("ed");
+    erase_line_ = capability("el");
+    erase_below_ = capability("ed");
     erases_in_colour_ = has_flag("bce");
 
-    line_set_on_ = plain_capability("smacs");
-    line_set_off_ = plain_capability("rmacs");
+    line_set_on_ = capability("smacs");
+    line_set_off_ = capability("rmacs");
     line_set_chars_.fill('\0');
     if (!line_set_on_.empty()) {
         // The terminal's character for each line-drawing letter it has, in
@@ -121,8 +94,8 @@ void TerminalStrings::load(ColourDepth depth) {
         }
     }
 
-    insert_one_ = plain_capability("ich1");
-    if (insert_one_.empty()) insert_one_ = formatted(capability("ich"), 1);
+    insert_one_ = capability("ich1");
+    if (insert_one_.empty()) insert_one_ = with_parameters(capability("ich"), 1);
     last_cell_scrolls_ = has_flag("am") && !has_flag("xenl");
 
     for (Kept* k : {&rights_, &lefts_, &ups_, &downs_, &erases_})
@@ -146,39 +119,57 @@ void TerminalStrings::place(int top, int left, int lines, int columns) {
 const std::string& TerminalStrings::address(int y, int x) {
     const int my = y - top_;
     const int mx = x - left_edge_;
-    if (my < 0 || my >= model_rows || mx < 0 || mx >= model_columns) {
-        const char* s = address_.empty() ? nullptr : tiparm(address_.c_str(), y, x);
-        return scratch(s ? without_padding(s) : std::string());
-    }
+    if (my < 0 || my >= model_rows || mx < 0 || mx >= model_columns)
+        return scratch(full_address(y, x));
     std::string& slot = addresses_[my * model_columns + mx];
-    if (slot.empty() && !address_.empty()) {
-        const char* s = tiparm(address_.c_str(), y, x);
-        if (s) slot = without_padding(s);
-    }
+    if (slot.empty()) slot = full_address(y, x);
     return slot;
+}
+
+// The entry's cup; where it has none that formats, a row and a column
+// address, or the top left (home) and relative moves from there.
+std::string TerminalStrings::full_address(int y, int x) const {
+    std::string s = with_parameters(address_, y, x);
+    if (!s.empty()) return s;
+    const std::string to_row = with_parameters(row_, y);
+    const std::string to_column = with_parameters(column_, x);
+    if (!to_row.empty() && !to_column.empty()) return to_row + to_column;
+    if (home_.empty()) return {};
+    s = home_;
+    if (y > 0) {
+        const std::string down = with_parameters(down_, y);
+        if (down.empty()) return {};
+        s += down;
+    }
+    if (x > 0) {
+        const std::string right = with_parameters(right_, x);
+        if (right.empty()) return {};
+        s += right;
+    }
+    return s;
 }
 
 const std::string& TerminalStrings::column(int x) {
     const int mx = x - left_edge_;
-    if (mx < 0 || mx >= model_columns) return scratch(formatted(column_, x));
+    if (mx < 0 || mx >= model_columns) return scratch(with_parameters(column_, x));
     std::string& slot = columns_kept_[mx];
-    if (slot.empty()) slot = formatted(column_, x);
+    if (slot.empty()) slot = with_parameters(column_, x);
     return slot;
 }
 
 const std::string& TerminalStrings::row(int y) {
     const int my = y - top_;
-    if (my < 0 || my >= model_rows) return scratch(formatted(row_, y));
+    if (my < 0 || my >= model_rows) return scratch(with_parameters(row_, y));
     std::string& slot = rows_kept_[my];
-    if (slot.empty()) slot = formatted(row_, y);
+    if (slot.empty()) slot = with_parameters(row_, y);
     return slot;
 }
 
 const std::string& TerminalStrings::kept_move(Kept& slots, const std::string& cap, int n) {
-    if (n < 0 || n > 1024) return scratch(formatted(cap, n));
+    if (n < 0 || n > 1024) return scratch(with_parameters(cap, n));
     if (slots.size() <= static_cast<std::size_t>(n)) slots.resize(n + 1);
     std::string& slot = slots[n];
-    if (slot.empty()) slot = formatted(cap, n);
+    if (slot.empty()) slot = with_parameters(cap, n);
     return slot;
 }
 
@@ -194,7 +185,7 @@ const std::string& TerminalStrings::colour_string(KeptColours& kept, bool foregr
     }
     std::string s = depth_ == ColourDepth::direct
                         ? direct_colour(foreground, colour)
-                        : formatted(foreground ? set_foreground_ : set_background_, colour);
+                        : with_parameters(foreground ? set_foreground_ : set_background_, colour);
     kept.emplace_back(colour, std::move(s));
     return kept.back().second;
 }
@@ -204,9 +195,9 @@ std::string TerminalStrings::direct_colour(bool foreground, int colour) const {
     const int g = (colour >> 8) & 0xff;
     const int b = colour & 0xff;
     const std::string& own = foreground ? rgb_foreground_ : rgb_background_;
-    if (!own.empty()) return formatted(own, r, g, b);
+    if (!own.empty()) return with_parameters(own, r, g, b);
     if (rgb_palette_) {
-        std::string s = formatted(foreground ? set_foreground_ : set_background_, colour);
+        std::string s = with_parameters(foreground ? set_foreground_ : set_background_, colour);
         if (ends_with_components(s, r, g, b)) return s;
     }
     // The entry has no 24-bit colour string of its own, or none for this

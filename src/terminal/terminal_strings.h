@@ -4,8 +4,10 @@
 // once each and kept: formatting one (terminfo's tparm) costs more than
 // everything else a present does for a cell. Cursor addresses are kept for
 // the cells of the model only, where the model sits on the terminal now.
-// Padding ("$<5>") is left out of every string: it asks for delays that only
-// terminals without flow control need, which no terminal emulator is.
+// Every string comes through terminfo.h: without its padding, and formatted
+// only where it takes the numbers it is given. An address the entry's cup
+// cannot give is made of other moves; an empty string is a move the
+// terminal cannot make.
 //
 // The one string not always from the entry is a 24-bit colour where the
 // entry has none of its own (see `foreground`).
@@ -104,6 +106,7 @@ class TerminalStrings {
     // last ones handed out stay valid together.
     std::string& scratch(std::string s);
     std::string direct_colour(bool foreground, int colour) const;
+    std::string full_address(int y, int x) const;
 
     ColourDepth depth_ = ColourDepth::mono;
     std::string plain_, default_colours_, bold_, blink_, reverse_;
@@ -111,7 +114,7 @@ class TerminalStrings {
     bool rgb_palette_ = false;
     bool moves_in_standout_ = false;
     std::string address_, column_, row_, right_, left_, up_, down_;
-    std::string right_one_, left_one_, up_one_, down_one_, carriage_return_, clear_;
+    std::string right_one_, left_one_, up_one_, down_one_, carriage_return_, clear_, home_;
     std::string erase_, erase_line_, erase_below_, line_set_on_, line_set_off_, insert_one_;
     bool erases_in_colour_ = false;
     bool last_cell_scrolls_ = false;

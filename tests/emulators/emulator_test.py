@@ -1,14 +1,17 @@
 #!/usr/bin/python3
-"""The program in real X terminal emulators, seen as a person sees it.
+"""The program in real terminal emulators, seen as a person sees it.
 
 One run of this script is one emulator in one colour profile. It starts a
 virtual X server (Xvfb), opens the emulator there at 80x25 in the PC's own
 VGA font, measures the emulator (where its character grid lies, how big a
-cell is, which colours it really shows), then runs the program in it, types
-at it through the X test extension and reads the window's pixels back. Every
-cell's background is compared with the screens the program draws on its
-scripted test device (sudbinka_expected_screens writes them), blinking is
-watched, and text is looked at for whether it can be seen at all.
+cell is, which colours it really shows, which terminal type it gives), then
+runs the program in it, types at it through the X test extension and reads
+the window's pixels back; foot, which draws only on Wayland, gets a headless
+sway instead, typed at with wtype and read back with grim. Every cell's
+background is compared with the screens the program draws on its scripted
+test device (sudbinka_expected_screens writes them), blinking is watched,
+and text is looked at for whether it can be seen at all: a menu's highlight
+and the credits' handle, white, more closely.
 
 Each check prints PASS or FAIL with what it expected and what it saw; a
 failed check keeps a screenshot in the output folder, and results.txt there
@@ -23,8 +26,10 @@ command that installs it.
 import argparse
 import collections
 import ctypes
+import glob
 import importlib.util
 import os
+import pwd
 import shutil
 import signal
 import struct
@@ -54,39 +59,163 @@ VGA_NAMES = [
 FONT = "Px IBM VGA8:pixelsize=16"
 FONT_FAMILY = "Px IBM VGA8"
 
-# The terminal's own colours in each profile: (foreground, background).
+# The terminal's own colours in each profile: (foreground, background). The
+# dark one is a common dark theme's: light grey on black, the PC's own grey,
+# so white text must show brighter than the terminal's own foreground.
 PROFILES = {
-    "dark": ((0xC0, 0xC0, 0xC0), (0x00, 0x00, 0x00)),
+    "dark": ((0xAA, 0xAA, 0xAA), (0x00, 0x00, 0x00)),
     "light": ((0x00, 0x00, 0x00), (0xFF, 0xFF, 0xFF)),
 }
 
-# Emulator: (its command, the Debian package that brings it).
-EMULATORS = {"xterm": ("xterm", "xterm"), "urxvt": ("urxvt", "rxvt-unicode"),
-             "st": ("st", "stterm")}
+
+class Emulator:
+    """One emulator as the tests open it: its program and Debian package, the
+    command that opens it at 80x25 in the VGA font and a profile's colours
+    (with the configuration files it reads written into `home`), whether it
+    draws SGR 5 blinking, and what else it needs."""
+
+    def __init__(self, program, package, command, draws_blink=True, software_gl=False,
+                 colours_by_osc=False, wayland=False):
+        self.program, self.package, self.command = program, package, command
+        # A Wayland program, on a headless compositor instead of X.
+        self.wayland = wayland
+        self.draws_blink = draws_blink
+        # Drawn with OpenGL: Mesa's software renderer on the virtual X server.
+        self.software_gl = software_gl
+        # Its colours come from how it was built; a profile's come by OSC 10
+        # and 11 at the start of the script, as a colour theme sets them.
+        self.colours_by_osc = colours_by_osc
+
+
+def xterm(instance, fg, bg, script, home):
+    return ["xterm", "-name", instance, "-geometry", "80x25+0+0", "-fa", FONT,
+            "-fg", fg, "-bg", bg, "-tn", "xterm-256color", "+sb",
+            "-xrm", "XTerm*cursorBlink: false", "-e", "sh", script]
+
+
+def urxvt(instance, fg, bg, script, home):
+    return ["urxvt", "-name", instance, "-geometry", "80x25+0+0", "-fn", "xft:" + FONT,
+            "-fg", fg, "-bg", bg, "-tn", "rxvt-unicode-256color", "+sb", "-e", "sh", script]
+
+
+def st(instance, fg, bg, script, home):
+    return ["st", "-n", instance, "-g", "80x25+0+0", "-f", FONT, "-e", "sh", script]
+
+
+def xfce4_terminal(instance, fg, bg, script, home):
+    # Its own process, not a window of a terminal server reached over D-Bus.
+    # Sizes in points: the X server has 96 dots an inch, so 12 points are 16
+    # pixels.
+    return ["xfce4-terminal", "--disable-server", "--geometry", "80x25+0+0",
+            "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "--hide-borders",
+            "--font", FONT_FAMILY + " 12", "--color-text", fg, "--color-bg", bg,
+            "-x", "sh", script]
+
+
+def konsole(instance, fg, bg, script, home):
+    # A profile and a colour scheme of its own: Konsole's default scheme
+    # (Breeze) with the profile's colours. The intense foreground, which
+    # Konsole draws bold text in, stays Breeze's white on dark, and is the
+    # foreground itself on light, as Konsole's BlackOnWhite has it.
+    import configparser
+    scheme = configparser.ConfigParser(interpolation=None)
+    scheme.optionxform = str
+    scheme.read("/usr/share/konsole/Breeze.colorscheme")
+    rgb = {c: "%d,%d,%d" % tuple(int(c[i:i + 2], 16) for i in (1, 3, 5)) for c in (fg, bg)}
+    for section in ("Background", "BackgroundIntense", "BackgroundFaint"):
+        scheme[section]["Color"] = rgb[bg]
+    for section in ("Foreground", "ForegroundFaint"):
+        scheme[section]["Color"] = rgb[fg]
+    if fg == "#000000":
+        scheme["ForegroundIntense"]["Color"] = rgb[fg]
+    scheme["General"]["Description"] = "Sudbinka"
+    data = os.path.join(home, ".local/share/konsole")
+    os.makedirs(data, exist_ok=True)
+    with open(os.path.join(data, "Sudbinka.colorscheme"), "w") as f:
+        scheme.write(f, space_around_delimiters=False)
+    with open(os.path.join(data, "Sudbinka.profile"), "w") as f:
+        f.write("[Appearance]\nColorScheme=Sudbinka\n"
+                "Font=%s,12,-1,5,50,0,0,0,0,0\n" % FONT_FAMILY +
+                "[General]\nName=Sudbinka\nParent=FALLBACK/\nBlinkingCursorEnabled=false\n"
+                "TerminalColumns=80\nTerminalRows=25\nTerminalMargin=0\n"
+                "[Scrolling]\nScrollBarPosition=2\n")
+    return ["konsole", "--profile", "Sudbinka", "--hide-menubar", "--hide-tabbar",
+            "--separate", "-e", "sh", script]
+
+
+def kitty(instance, fg, bg, script, home):
+    # kitty's block cursor would stand on the measuring picture's grid; an
+    # underline leaves the cells' backgrounds to be seen.
+    options = {"font_family": FONT_FAMILY, "font_size": "12", "initial_window_width": "80c",
+               "initial_window_height": "25c", "remember_window_size": "no",
+               "window_padding_width": "0", "cursor_shape": "underline",
+               "cursor_blink_interval": "0", "foreground": fg, "background": bg,
+               "enable_audio_bell": "no", "update_check_interval": "0"}
+    config = os.path.join(home, "kitty.conf")
+    with open(config, "w") as f:
+        f.write("".join("%s %s\n" % kv for kv in options.items()))
+    return ["kitty", "--config", config, "--class", instance, "sh", script]
+
+
+def alacritty(instance, fg, bg, script, home):
+    config = os.path.join(home, "alacritty.yml")
+    with open(config, "w") as f:
+        f.write("window:\n  dimensions: {columns: 80, lines: 25}\n  padding: {x: 0, y: 0}\n"
+                "font:\n  normal: {family: \"%s\"}\n  size: 12\n" % FONT_FAMILY +
+                "colors:\n  primary: {foreground: \"%s\", background: \"%s\"}\n" % (fg, bg) +
+                "cursor:\n  blink_interval: 0\n")
+    return ["alacritty", "--config-file", config, "--class", instance, "-e", "sh", script]
+
+
+def mlterm(instance, fg, bg, script, home):
+    # With its own terminal type, which has 8 colours, as mlterm users run
+    # it; the VGA font for every character set through Xft.
+    os.makedirs(os.path.join(home, ".mlterm"), exist_ok=True)
+    with open(os.path.join(home, ".mlterm", "aafont"), "w") as f:
+        f.write("DEFAULT = %s\nISO10646_UCS4_1 = %s\n" % (FONT_FAMILY, FONT_FAMILY))
+    return ["mlterm", "--type", "xft", "-w", "16", "-g", "80x25+0+0", "--fg", fg, "--bg", bg,
+            "-y", "mlterm", "--sb=false", "-N", instance, "-e", "sh", script]
+
+
+def foot(instance, fg, bg, script, home):
+    # On the headless compositor (Compositor, FootTerminal below).
+    config = os.path.join(home, "foot.ini")
+    with open(config, "w") as f:
+        f.write("font=%s\npad=0x0\n[colors]\nforeground=%s\nbackground=%s\n"
+                "[cursor]\nblink=no\n" % (FONT, fg[1:], bg[1:]))
+    return ["foot", "--config", config, "--app-id", instance, "--window-size-chars", "80x25",
+            "sh", script]
+
+
+EMULATORS = {
+    # xterm as Debian builds it, mlterm 3.9 and foot 1.13 show SGR 5 text
+    # steady too.
+    "xterm": Emulator("xterm", "xterm", xterm, draws_blink=False),
+    "urxvt": Emulator("urxvt", "rxvt-unicode", urxvt),
+    "st": Emulator("st", "stterm", st, colours_by_osc=True),
+    "xfce4-terminal": Emulator("xfce4-terminal", "xfce4-terminal", xfce4_terminal),
+    "konsole": Emulator("konsole", "konsole", konsole),
+    # kitty 0.26 and alacritty 0.11 draw no SGR 5 blinking at all.
+    "kitty": Emulator("kitty", "kitty", kitty, draws_blink=False, software_gl=True),
+    "alacritty": Emulator("alacritty", "alacritty", alacritty, draws_blink=False,
+                          software_gl=True),
+    "mlterm": Emulator("mlterm", "mlterm", mlterm, draws_blink=False),
+    "foot": Emulator("foot", "foot", foot, draws_blink=False, wayland=True),
+}
 
 
 def hex_colour(rgb):
     return "#%02x%02x%02x" % rgb
 
 
-def emulator_command(emulator, instance, profile, script):
+def emulator_command(emulator, instance, profile, script, home):
     """The command line that opens `emulator` at 80x25 running `script`."""
     fg, bg = (hex_colour(c) for c in PROFILES[profile])
-    if emulator == "xterm":
-        return ["xterm", "-name", instance, "-geometry", "80x25+0+0", "-fa", FONT,
-                "-fg", fg, "-bg", bg, "-tn", "xterm-256color", "+sb",
-                "-xrm", "XTerm*cursorBlink: false", "-e", "sh", script]
-    if emulator == "urxvt":
-        return ["urxvt", "-name", instance, "-geometry", "80x25+0+0", "-fn", "xft:" + FONT,
-                "-fg", fg, "-bg", bg, "-tn", "rxvt-unicode-256color", "+sb",
-                "-e", "sh", script]
-    # st takes its colours from how it was built; the profile comes by OSC 10
-    # and 11 at the start of the script, as a colour theme would set it.
-    return ["st", "-n", instance, "-g", "80x25+0+0", "-f", FONT, "-e", "sh", script]
+    return EMULATORS[emulator].command(instance, fg, bg, script, home)
 
 
 def profile_prelude(emulator, profile):
-    if emulator != "st":
+    if not EMULATORS[emulator].colours_by_osc:
         return ""
     fg, bg = (hex_colour(c) for c in PROFILES[profile])
     return "printf '\\033]10;%s\\007\\033]11;%s\\007\\033[H\\033[2J'\n" % (fg, bg)
@@ -103,9 +232,13 @@ class TestFailure(Exception):
 def missing_packages(emulator):
     """(what is missing, the Debian package that brings it)."""
     missing = []
-    for tool, package in (("Xvfb", "xvfb"), EMULATORS[emulator]):
+    tools = [("sway", "sway"), ("grim", "grim"), ("wtype", "wtype")] \
+        if EMULATORS[emulator].wayland else [("Xvfb", "xvfb")]
+    for tool, package in tools + [(EMULATORS[emulator].program, EMULATORS[emulator].package)]:
         if shutil.which(tool) is None:
             missing.append((tool, package))
+    if EMULATORS[emulator].software_gl and not glob.glob("/usr/lib/*/dri/swrast_dri.so"):
+        missing.append(("Mesa's software OpenGL", "libgl1-mesa-dri"))
     if importlib.util.find_spec("Xlib") is None:
         missing.append(("the Python X library for %s" % sys.executable, "python3-xlib"))
     if shutil.which("fc-list") is None:
@@ -295,17 +428,35 @@ class CellLook:
         return self.glyph_pixels > 0
 
 
+# How far from the background a pixel must be to count as the glyph's.
+GLYPH_STEP = 8
+
+
 def look_at_cell(capture, grid, x, y):
-    counts = collections.Counter()
+    """The glyph is looked for in all but the cell's first pixel column and
+    its last pixel row. The first column may hold the last one of the glyph
+    to its left, where an emulator draws bold by drawing a glyph again a
+    pixel to the right (mlterm) or its font renderer lets a glyph run a pixel
+    over (Konsole); the last row may keep a trace of a glyph drawn there
+    before, where mlterm does not paint a cell's last row again. The VGA
+    font's glyphs that reach either reach other pixels too."""
+    inner = collections.Counter()
+    edge = collections.Counter()
     x0 = grid.left + (x - 1) * grid.cell_width
     y0 = grid.top + (y - 1) * grid.cell_height
     for row in range(y0, y0 + grid.cell_height):
         start = row * capture.width + x0
-        counts.update(capture.pixels[start:start + grid.cell_width])
-    common = counts.most_common(2)
-    bg, n = common[0]
-    glyph = rgb_of(common[1][0]) if len(common) > 1 else None
-    return CellLook(rgb_of(bg), grid.cell_width * grid.cell_height - n, glyph)
+        if row == y0 + grid.cell_height - 1:
+            edge.update(capture.pixels[start:start + grid.cell_width])
+            continue
+        edge[capture.pixels[start]] += 1
+        inner.update(capture.pixels[start + 1:start + grid.cell_width])
+    bg = rgb_of((inner + edge).most_common(1)[0][0])
+    # Pixels all but the background's colour are the edges of a smoothed
+    # glyph (Konsole, xfce4-terminal), not the glyph.
+    glyph = [(n, rgb_of(v)) for v, n in inner.items() if distance(rgb_of(v), bg) > GLYPH_STEP]
+    glyph_pixels = sum(n for n, _ in glyph)
+    return CellLook(bg, glyph_pixels, max(glyph)[1] if glyph else None)
 
 
 def look_at_screen(capture, grid):
@@ -342,7 +493,7 @@ class XServer:
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-dpi", "96", "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, preexec_fn=child_setup)
         os.close(write_end)
@@ -376,26 +527,48 @@ class Terminal:
         with open(script, "w") as f:
             f.write(profile_prelude(emulator, profile) + script_body)
         self.log_path = os.path.join(work, self.instance + ".log")
+        # A home of its own, so that no configuration of the machine's
+        # reaches the emulator, and its configuration files go there.
+        home = os.path.join(work, "home")
+        os.makedirs(home, exist_ok=True)
+        env = dict(env, DISPLAY=xserver.name, HOME=home,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local/share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   XDG_RUNTIME_DIR=work)
+        if EMULATORS[emulator].software_gl:
+            env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        command = emulator_command(emulator, self.instance, profile, script, home)
         with open(self.log_path, "w") as log:
             self.process = subprocess.Popen(
-                emulator_command(emulator, self.instance, profile, script),
-                env=dict(env, DISPLAY=xserver.name), cwd=work, stdin=subprocess.DEVNULL,
+                command, env=env, cwd=work, stdin=subprocess.DEVNULL,
                 stdout=log, stderr=subprocess.STDOUT, preexec_fn=child_setup)
         self.window = self._find_window()
         self.grid = None
 
     def _find_window(self):
+        """The emulator's window: the largest one shown that has the
+        instance name asked for, or the process's id where the emulator
+        names its windows itself (xfce4-terminal, Konsole, mlterm)."""
         from Xlib import X
+        pid_atom = self.x.display.intern_atom("_NET_WM_PID")
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
+            found = []
             for w in self.x.root.query_tree().children:
                 try:
+                    if w.get_attributes().map_state != X.IsViewable:
+                        continue
                     wm_class = w.get_wm_class()
-                    viewable = w.get_attributes().map_state == X.IsViewable
+                    pid = w.get_full_property(pid_atom, X.AnyPropertyType)
+                    g = w.get_geometry()
                 except Exception:
                     continue
-                if wm_class and wm_class[0] == self.instance and viewable:
-                    return w
+                if (wm_class and self.instance in wm_class or
+                        pid and pid.value and pid.value[0] == self.process.pid):
+                    found.append((g.width * g.height, w))
+            if found:
+                return max(found, key=lambda f: f[0])[1]
             if self.process.poll() is not None:
                 with open(self.log_path) as f:
                     said = f.read().strip()
@@ -458,12 +631,185 @@ class Terminal:
         self.process.wait()
 
 
+# ---------------------------------------------------------------- foot on Wayland
+
+# foot draws only on Wayland: it runs on sway's headless backend, software
+# rendered, its output read back with grim (wlr-screencopy) and typed at
+# with wtype (the virtual keyboard protocol). sway refuses to run as root,
+# so as root the compositor and everything of it run as `nobody`.
+SWAY_CONFIG = """
+output HEADLESS-1 resolution 800x600 position 0 0 bg #00ff00 solid_color
+default_border none
+default_floating_border none
+for_window [app_id=".*"] floating enable, move position 0 0
+xwayland disable
+"""
+
+
+def as_user():
+    """The command prefix that runs a Wayland program as the compositor's
+    user: nobody when this script is root, this script's user otherwise."""
+    if os.getuid() != 0:
+        return []
+    nobody = pwd.getpwnam("nobody")
+    # A new user clears the end child_setup asked for; setpriv asks again.
+    return ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+            "--clear-groups", "--pdeathsig", "KILL"]
+
+
+def give_to_user(*paths):
+    """Files and folders the Wayland programs write or read, theirs."""
+    if os.getuid() == 0:
+        nobody = pwd.getpwnam("nobody")
+        for path in paths:
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+
+
+class Compositor:
+    """sway on its headless backend, with one 800x600 output."""
+
+    def __init__(self, work):
+        self.work = work
+        self.runtime = os.path.join(work, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        # The work folder is the Wayland programs' too: the scripts, what
+        # they note and the program's exit status live there.
+        give_to_user(work, self.runtime)
+        config = os.path.join(work, "sway.conf")
+        with open(config, "w") as f:
+            f.write(SWAY_CONFIG)
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WLR_BACKENDS="headless",
+                        WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        self.log_path = os.path.join(work, "sway.log")
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen(
+                as_user() + ["sway", "--config", config], env=self.env, cwd=work,
+                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                preexec_fn=child_setup)
+
+        def socket():
+            if self.process.poll() is not None:
+                with open(self.log_path) as f:
+                    raise TestFailure("sway ended at once: %s" % f.read().strip()[-400:])
+            names = [n for n in os.listdir(self.runtime)
+                     if n.startswith("wayland-") and not n.endswith(".lock")]
+            return names and names[0]
+        self.env["WAYLAND_DISPLAY"] = wait_until(10, "sway's Wayland socket", socket)
+        self.env["SWAYSOCK"] = wait_until(10, "sway's own socket", lambda: next(
+            (os.path.join(self.runtime, n) for n in os.listdir(self.runtime)
+             if n.startswith("sway-ipc.")), None))
+
+    def window(self, app_id):
+        """Where the window of `app_id` lies: (x, y, width, height), or None
+        while it has none."""
+        import json
+        tree = json.loads(subprocess.run(
+            as_user() + ["swaymsg", "--raw", "-t", "get_tree"], env=self.env, check=True,
+            timeout=10, capture_output=True).stdout)
+        nodes = [tree]
+        while nodes:
+            node = nodes.pop()
+            if node.get("app_id") == app_id and node["rect"]["width"] > 0:
+                r = node["rect"]
+                return r["x"], r["y"], r["width"], r["height"]
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
+
+    def run(self, command):
+        subprocess.run(as_user() + command, env=self.env, check=True, timeout=10,
+                       stdin=subprocess.DEVNULL)
+
+    def capture(self, rect):
+        """What `rect` of the output shows, as grim reads it back (a binary
+        PPM)."""
+        data = subprocess.run(as_user() + ["grim", "-g", "%d,%d %dx%d" % rect, "-t", "ppm", "-"],
+                              env=self.env, check=True, timeout=10, capture_output=True).stdout
+        magic, size, _, pixels = data.split(b"\n", 3)
+        width, height = (int(v) for v in size.split())
+        words = bytearray(width * height * 4)
+        words[0::4], words[1::4], words[2::4] = pixels[2::3], pixels[1::3], pixels[0::3]
+        return Capture(width, height, bytes(words))
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+class FootTerminal:
+    """foot on the compositor, running a shell script: what Terminal is for
+    the X emulators."""
+
+    def __init__(self, compositor, emulator, profile, work, script_body, env):
+        Terminal.launches += 1
+        self.compositor = compositor
+        self.instance = "sudbinka%d" % Terminal.launches
+        script = os.path.join(work, self.instance + ".sh")
+        with open(script, "w") as f:
+            f.write(profile_prelude(emulator, profile) + script_body)
+        home = os.path.join(work, "home")
+        os.makedirs(home, exist_ok=True)
+        self.log_path = os.path.join(work, self.instance + ".log")
+        env = dict(compositor.env, SUDBINKA=env["SUDBINKA"], HOME=home,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        command = emulator_command(emulator, self.instance, profile, script, home)
+        give_to_user(home, script, os.path.join(home, "foot.ini"))
+        with open(self.log_path, "w") as log:
+            self.process = subprocess.Popen(
+                as_user() + command, env=env, cwd=work, stdin=subprocess.DEVNULL,
+                stdout=log, stderr=subprocess.STDOUT, preexec_fn=child_setup)
+        self.rect = wait_until(20, "foot's window appearing", self._window, 0.1)
+        self.grid = None
+
+    def _window(self):
+        if self.process.poll() is not None:
+            with open(self.log_path) as f:
+                raise TestFailure("foot ended (status %d): %s" % (
+                    self.process.returncode, f.read().strip()[-400:] or "it said nothing"))
+        return self.compositor.window(self.instance)
+
+    def size(self):
+        return self.rect[2], self.rect[3]
+
+    def capture(self):
+        return self.compositor.capture(self.rect)
+
+    def look(self):
+        capture = self.capture()
+        return capture, look_at_screen(capture, self.grid)
+
+    def focus(self):
+        """sway gives the keyboard to the window it opened last."""
+
+    # Each wtype is a new virtual keyboard; keys it presses at once after
+    # handing over its keymap may be lost before foot has the keymap.
+    def key(self, name):
+        press = ["--", name] if len(name) == 1 else ["-k", name]
+        self.compositor.run(["wtype", "-s", "100"] + press)
+
+    def type(self, text):
+        self.compositor.run(["wtype", "-s", "100", "--", text])
+
+    def close(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        self.process.wait()
+
+
+def open_terminal(display, emulator, profile, work, script_body, env):
+    kind = FootTerminal if EMULATORS[emulator].wayland else Terminal
+    return kind(display, emulator, profile, work, script_body, env)
+
+
 # ---------------------------------------------------------------- measuring the emulator
 
 # The measuring picture: the whole grid erased in one colour (each of these
 # emulators erases in the current background), the 256 palette colours two
 # cells each in rows 2 to 9, the 16 VGA colours sent as exact RGB four cells
 # each in row 11, and rows 13 and 14 erased in the terminal's own colours.
+# It notes the terminal type the emulator gives its programs and how many
+# colours that type has, which is what the program goes by.
 FILL = 201  # a magenta neither profile has
 MEASURING = r"""
 printf '\033[?25l\033[48;5;%d;38;5;%dm\033[H\033[2J' {fill} {fill}
@@ -478,6 +824,7 @@ for rgb in {vga}; do
     col=$((col + 4))
 done
 printf '\033[0m\033[13;1H\033[K\033[14;1H\033[K'
+printf '%s %s\n' "$TERM" "$(tput colors)" >terminal-type
 touch measured
 exec sleep 100000
 """.format(fill=FILL, vga=" ".join("'%d;%d;%d'" % c for c in VGA))
@@ -487,20 +834,23 @@ class Measured:
     """What the emulator shows: its grid, each palette colour and each VGA
     colour sent as exact RGB as they appear, and its own background."""
 
-    def __init__(self, grid, window_size, palette, exact, own_bg):
+    def __init__(self, grid, window_size, palette, exact, own_bg, term, colours):
         self.grid, self.window_size = grid, window_size
         self.palette, self.exact, self.own_bg = palette, exact, own_bg
+        self.term, self.colours = term, colours
         # The palette entry nearest each VGA colour as this emulator shows
-        # it: the best a program sending palette colours can do.
+        # it, among the 240 that colour themes leave alone (a theme changes
+        # the first 16): the best a program sending palette colours can do
+        # and look the same in every theme.
         self.nearest = []
         for vga in VGA:
-            index = min(range(256), key=lambda i: (distance(palette[i], vga), i))
+            index = min(range(16, 256), key=lambda i: (distance(palette[i], vga), i))
             self.nearest.append((index, palette[index]))
 
     def summary(self):
-        return "%s; own background %s; palette nearest the VGA colours: %s; " \
-               "VGA colours sent as RGB show as %s" % (
-                   self.grid, hex_colour(self.own_bg),
+        return "%s; TERM=%s, %d colours; own background %s; " \
+               "palette nearest the VGA colours: %s; VGA colours sent as RGB show as %s" % (
+                   self.grid, self.term, self.colours, hex_colour(self.own_bg),
                    " ".join("%d=%s" % (i, hex_colour(c)) for i, c in self.nearest),
                    " ".join(hex_colour(c) for c in self.exact))
 
@@ -531,22 +881,33 @@ def settled_capture(term):
 
 
 def measure(x, args, work, env):
-    term = Terminal(x, args.emulator, args.profile, work, MEASURING, env)
+    term = open_terminal(x, args.emulator, args.profile, work, MEASURING, env)
     try:
         wait_until(20, "the measuring picture being drawn",
                    lambda: os.path.exists(os.path.join(work, "measured")))
-        capture = wait_until(10, "the measuring picture settling", lambda: settled_capture(term))
-        w, h = capture.width, capture.height
-        grid = find_grid(capture, capture.at(w // 2, h - h // 8))  # below every sample row
-        if grid is None:
-            raise TestFailure("no 80x25 grid in the %dx%d window" % (w, h), capture)
+        # Some emulators (kitty) show the picture a while after the script
+        # has sent it: until then the window is one colour and has no grid.
+        seen = {}
+
+        def grid_shown():
+            seen["capture"] = capture = settled_capture(term) or term.capture()
+            w, h = capture.width, capture.height
+            seen["grid"] = find_grid(capture, capture.at(w // 2, h - h // 8))  # below the samples
+            return seen["grid"] is not None and capture
+        try:
+            capture = wait_until(10, "an 80x25 grid showing", grid_shown)
+        except TestFailure as e:
+            raise TestFailure("%s in the %dx%d window" % (e, *term.size()), seen.get("capture"))
+        grid, w, h = seen["grid"], capture.width, capture.height
         palette = [capture.at(*grid.centre(1 + (i % 32) * 2, 2 + i // 32)) for i in range(256)]
         exact = [capture.at(*grid.centre(2 + c * 4, 11)) for c in range(16)]
         own_bg = capture.at(*grid.centre(40, 13))
         if own_bg != PROFILES[args.profile][1]:
             raise TestFailure("the emulator's own background is %s, not the %s profile's %s" % (
                 hex_colour(own_bg), args.profile, hex_colour(PROFILES[args.profile][1])), capture)
-        return Measured(grid, (w, h), palette, exact, own_bg)
+        with open(os.path.join(work, "terminal-type")) as f:
+            term_name, colours = f.read().split()
+        return Measured(grid, (w, h), palette, exact, own_bg, term_name, int(colours))
     finally:
         term.close()
 
@@ -554,11 +915,18 @@ def measure(x, args, work, env):
 # ---------------------------------------------------------------- what each cell should show
 
 
+# The ANSI colour of each PC colour's hue: ANSI counts red as 1 and blue as
+# 4, the PC the other way round.
+ANSI_HUE = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
 class Expectation:
     """The colour a cell's background should show in this emulator and
     profile. Palette colours may be off from the VGA colour by as much as the
-    emulator's nearest palette entry is; exact colours (COLORTERM=truecolor)
-    must be the VGA colour as the emulator shows exact RGB."""
+    emulator's nearest palette entry is; with only 8 or 16 colours the one
+    choice is the ANSI colour of the same hue, as the palette shows it; exact
+    colours (COLORTERM=truecolor) must be the VGA colour as the emulator shows
+    exact RGB."""
 
     def __init__(self, measured, profile, exact):
         self.measured, self.exact = measured, exact
@@ -572,6 +940,12 @@ class Expectation:
         if self.exact:
             want = self.measured.exact[colour]
             return want, 0, "%s exactly, %s" % (VGA_NAMES[colour], hex_colour(want))
+        if self.measured.colours < 256:
+            index = ANSI_HUE[colour & 7] + (8 if colour >= 8 and self.measured.colours >= 16
+                                            else 0)
+            shown = self.measured.palette[index]
+            return shown, 2, "%s as ANSI colour %d, %s" % (VGA_NAMES[colour], index,
+                                                          hex_colour(shown))
         index, shown = self.measured.nearest[colour]
         return VGA[colour], distance(shown, VGA[colour]) + 2, "%s %s or palette %d %s" % (
             VGA_NAMES[colour], hex_colour(VGA[colour]), index, hex_colour(shown))
@@ -708,19 +1082,37 @@ def check_backgrounds(report, check, screen, capture, looks, expectation):
 # Glyph pixels must stand out from the background at least this much (the
 # WCAG contrast ratio; 1 is invisible, dark grey on black is about 2.8).
 MIN_CONTRAST = 1.5
+# A menu's highlighted item, white on light grey, at least this much: the PC
+# itself shows it at 2.3 (#ffffff on #aaaaaa), xterm's 256 colours at 2.4
+# (231 on 248); white on xterm's ANSI light grey (#ffffff on #e5e5e5) is 1.3
+# and cannot be read.
+HIGHLIGHT_CONTRAST = 2.0
+# The credits' handle on a light background: WCAG's least for large or bold
+# text. Light grey on white (#aaaaaa on #ffffff) is 2.3.
+HANDLE_CONTRAST = 3.0
+# White on a dark background: every channel at least this bright. ANSI's
+# white (#e5e5e5 in xterm's palette) and bright white are white; the dark
+# profile's own light grey foreground (#aaaaaa), or #c0c0c0, are not.
+WHITE_LEVEL = 0xE0
 
 
-def check_readable(report, check, cells, screen, capture, looks, words):
+def check_readable(report, check, cells, screen, capture, looks, words,
+                   min_contrast=MIN_CONTRAST):
     """Every cell of `cells` shows its glyph clearly against its background."""
     bad = []
+    least = None
     for x, y in cells:
         look = looks[y - 1][x - 1]
         ratio = contrast(look.glyph, look.bg) if look.glyph else 1.0
-        if look.glyph_pixels < 3 or ratio < MIN_CONTRAST:
+        if least is None or ratio < least[0]:
+            least = (ratio, look)
+        if look.glyph_pixels < 3 or ratio < min_contrast:
             bad.append((x, y, look, ratio))
     if not bad:
-        report.record(check, True, "%s: all %d glyphs stand out from their background" % (
-            words, len(cells)))
+        report.record(check, True, "%s: all %d glyphs stand out from their background, the "
+                      "least by %.2f (%s on %s)" % (words, len(cells), least[0],
+                                                    hex_colour(least[1].glyph),
+                                                    hex_colour(least[1].bg)))
         return
     lines = ["%d of %d glyphs of %s cannot be seen" % (len(bad), len(cells), words)]
     for x, y, look, ratio in bad[:6]:
@@ -730,19 +1122,46 @@ def check_readable(report, check, cells, screen, capture, looks, words):
         else:
             lines.append("row %d col %d %r: %s on %s, contrast %.2f (%.1f wanted)" % (
                 y, x, screen.char(x, y), hex_colour(look.glyph), hex_colour(look.bg), ratio,
-                MIN_CONTRAST))
+                min_contrast))
     if len(bad) > 6:
         lines.append("... %d more" % (len(bad) - 6))
     report.record(check, False, "\n      ".join(lines), capture)
 
 
-# The intro's name, "S U D B I N K A" in light green and blinking on row 10:
-# its eight letters stand in columns 25, 27, ... 39.
-NAME_LETTERS = [(x, 10) for x in range(25, 41, 2)]
+def check_handle(report, profile, capture, looks):
+    """The credits' handle, white: on dark it must show white, brighter
+    than the terminal's own light grey; on light it must read well."""
+    cells = [(x, 5) for x in range(32, 40)]
+    words = "'GrUmBaLo' (row 5, cols 32-39)"
+    if profile == "light":
+        return cells, words, HANDLE_CONTRAST
+    glyphs = collections.Counter(looks[y - 1][x - 1].glyph for x, y in cells)
+    glyph = glyphs.most_common(1)[0][0]
+    white = glyph is not None and min(glyph) >= WHITE_LEVEL and all(
+        looks[y - 1][x - 1].glyph_pixels >= 3 for x, y in cells)
+    report.record("credits handle white", white, "%s shows in %s on %s (white wanted: every "
+                  "channel at least #%02x; the terminal's own foreground is %s)" % (
+                      words, hex_colour(glyph) if glyph else "nothing",
+                      hex_colour(looks[4][31].bg), WHITE_LEVEL, hex_colour(PROFILES[profile][0])),
+                  None if white else capture)
+    return cells, words, MIN_CONTRAST
 
 
-def watch_name(term, seconds):
-    """Looks at the name for `seconds`: how often all its letters showed,
+def highlighted_item(screen):
+    """The cells of a menu's highlighted item: the text on light grey that is
+    white, as the highlight draws it (the menu's frame on grey is not)."""
+    return [(x, y) for x, y in screen.text_cells()
+            if screen.bg_colour(x, y) == 7 and screen.fg_colour(x, y) == 15]
+
+
+def name_letters(screen):
+    """The letters of the program's name where a screen has it blinking:
+    "S U D B I N K A" on the intro's row 10, on the credits' row 2."""
+    return [(x, y) for x, y in screen.cells() if screen.blinks(x, y) and screen.char(x, y) != " "]
+
+
+def watch_name(term, seconds, letters_at):
+    """Looks at a name for `seconds`: how often all its letters showed,
     how often none did, how often some did, and a capture of each kind."""
     counts = {"shown": 0, "hidden": 0, "half shown": 0}
     pictures = {}
@@ -750,8 +1169,8 @@ def watch_name(term, seconds):
     while time.monotonic() - start < seconds:
         capture = term.capture()
         letters = sum(look_at_cell(capture, term.grid, x, y).shows_glyph()
-                      for x, y in NAME_LETTERS)
-        kind = ("shown" if letters == len(NAME_LETTERS) else
+                      for x, y in letters_at)
+        kind = ("shown" if letters == len(letters_at) else
                 "hidden" if letters == 0 else "half shown")
         counts[kind] += 1
         pictures.setdefault(kind, capture)
@@ -786,7 +1205,8 @@ class Session:
             os.unlink(status)
         body = PROGRAM.format(args=args, colorterm="export COLORTERM=" + colorterm
                               if colorterm else "unset COLORTERM")
-        term = Terminal(self.x, self.args.emulator, self.args.profile, self.work, body, self.env)
+        term = open_terminal(self.x, self.args.emulator, self.args.profile, self.work, body,
+                             self.env)
         if term.size() != self.measured.window_size:
             term.close()
             raise TestFailure("the window is %dx%d, the measured one was %dx%d" % (
@@ -823,12 +1243,17 @@ class Session:
             check_backgrounds(report, "intro backgrounds", intro, capture, looks, palette)
             check_readable(report, "intro text seen", intro.text_cells(), intro, capture, looks,
                            "the intro")
-            counts, pictures, words = watch_name(term, 1.0)
+            counts, pictures, words = watch_name(term, 1.0, name_letters(intro))
             report.record("intro name blinks", counts["shown"] > 0 and counts["hidden"] > 0,
                           words, pictures.get("shown") or pictures.get("hidden"))
 
             term.key("space")
-            self.reach(term, "speed-menu", palette, 20)
+            speed = screens["speed-menu"]
+            capture, looks = self.reach(term, "speed-menu", palette, 20)
+            check_backgrounds(report, "speed menu backgrounds", speed, capture, looks, palette)
+            check_readable(report, "speed menu highlight readable", highlighted_item(speed),
+                           speed, capture, looks, "the highlighted speed",
+                           HIGHLIGHT_CONTRAST)
             term.key("Return")
             menu = screens["main-menu"]
             capture, looks = self.reach(term, "main-menu", palette, 30)
@@ -863,10 +1288,24 @@ class Session:
             credits = screens["credits"]
             capture, looks = self.reach(term, "credits", palette, 20)
             check_backgrounds(report, "credits backgrounds", credits, capture, looks, palette)
-            check_readable(report, "credits handle seen", [(x, 5) for x in range(32, 40)],
-                           credits, capture, looks, "'GrUmBaLo' (row 5, cols 32-39)")
+            cells, words, handle_contrast = check_handle(report, self.args.profile, capture,
+                                                         looks)
+            check_readable(report, "credits handle seen", cells, credits, capture, looks, words,
+                           handle_contrast)
             check_readable(report, "credits text seen", credits.text_cells(), credits, capture,
                            looks, "the credits")
+            # Left on the terminal, the name blinks as the emulator draws
+            # SGR 5, or stays where it draws none.
+            counts, pictures, words = watch_name(term, 2.0, name_letters(credits))
+            if EMULATORS[self.args.emulator].draws_blink:
+                report.record("credits name blinks after the exit",
+                              counts["shown"] > 0 and counts["hidden"] > 0, words,
+                              pictures.get("shown") or pictures.get("hidden"))
+            else:
+                report.record("credits name steady after the exit (%s draws no SGR 5)" %
+                              self.args.emulator,
+                              counts["hidden"] == 0 and counts["half shown"] == 0, words,
+                              pictures.get("hidden") or pictures.get("half shown"))
         except TestFailure:
             pass
         finally:
@@ -878,7 +1317,7 @@ class Session:
         term = self.start("--no-blink")
         try:
             self.reach(term, "intro", palette, 30, "intro appears with --no-blink")
-            counts, pictures, words = watch_name(term, 1.5)
+            counts, pictures, words = watch_name(term, 1.5, name_letters(self.screens["intro"]))
             steady = counts["hidden"] == 0 and counts["half shown"] == 0
             self.report.record("intro name steady with --no-blink", steady, words,
                                pictures.get("hidden") or pictures.get("half shown"))
@@ -911,10 +1350,17 @@ class Session:
 
 
 def run(args, screens, report):
-    x = XServer()
     work = tempfile.mkdtemp(prefix="sudbinka-emulator.")
     env = dict(os.environ, SUDBINKA=os.path.abspath(args.program))
     env.pop("ESCDELAY", None)
+    if EMULATORS[args.emulator].wayland and os.getuid() == 0:
+        # The program runs as nobody there, who may not reach the build
+        # folder (a clone in /root): a copy of it in the work folder.
+        program = os.path.join(work, "sudbinka")
+        shutil.copy2(args.program, program)
+        give_to_user(program)
+        env["SUDBINKA"] = program
+    x = Compositor(work) if EMULATORS[args.emulator].wayland else XServer()
     try:
         measured = measure(x, args, work, env)
         print("measured: " + measured.summary(), flush=True)

@@ -1,17 +1,35 @@
-# The program in real X terminal emulators (xterm, rxvt-unicode, st) on a
-# virtual X server, each in a dark and a light profile: one ctest test each,
-# labelled `emulators`. emulator_test.py runs and checks them against the
-# screens sudbinka_expected_screens draws on the scripted test device; the
-# screenshots of failed checks land in build/emulators/EMULATOR-PROFILE/.
+# The program in real terminal emulators on a virtual X server (foot on a
+# headless Wayland compositor), each in a dark and a light profile: one
+# ctest test each, labelled `emulators`. emulator_test.py runs and checks
+# them against the screens sudbinka_expected_screens draws on the scripted
+# test device; the screenshots of failed checks land in
+# build/emulators/EMULATOR-PROFILE/.
+# packages.txt beside this file lists every Debian package they use.
 
 # The X server, the emulators, the Python X library and the font are
-# installed here when missing; should one go missing after configure, the
-# test itself fails naming its package.
+# checked here (tools/test.sh installs them from packages.txt); should one go
+# missing after configure, the test itself fails naming its package. One check
+# an emulator.
 set(emulators_for "the emulator tests")
 sudbinka_require_test_package(PACKAGE xvfb FOR "${emulators_for}" PROGRAM Xvfb)
 sudbinka_require_test_package(PACKAGE xterm FOR "${emulators_for}" PROGRAM xterm)
 sudbinka_require_test_package(PACKAGE rxvt-unicode FOR "${emulators_for}" PROGRAM urxvt)
 sudbinka_require_test_package(PACKAGE stterm FOR "${emulators_for}" PROGRAM st)
+sudbinka_require_test_package(PACKAGE xfce4-terminal FOR "${emulators_for}"
+                              PROGRAM xfce4-terminal)
+sudbinka_require_test_package(PACKAGE konsole FOR "${emulators_for}" PROGRAM konsole)
+sudbinka_require_test_package(PACKAGE kitty FOR "${emulators_for}" PROGRAM kitty)
+sudbinka_require_test_package(PACKAGE alacritty FOR "${emulators_for}" PROGRAM alacritty)
+sudbinka_require_test_package(PACKAGE mlterm FOR "${emulators_for}" PROGRAM mlterm)
+sudbinka_require_test_package(PACKAGE foot FOR "${emulators_for}" PROGRAM foot)
+# foot draws only on Wayland: sway's headless backend, grim reading its
+# output back, wtype typing at it.
+sudbinka_require_test_package(PACKAGE sway FOR "${emulators_for}" PROGRAM sway)
+sudbinka_require_test_package(PACKAGE grim FOR "${emulators_for}" PROGRAM grim)
+sudbinka_require_test_package(PACKAGE wtype FOR "${emulators_for}" PROGRAM wtype)
+# kitty and alacritty draw with OpenGL: Mesa's software renderer.
+sudbinka_require_test_package(PACKAGE libgl1-mesa-dri FOR "${emulators_for}"
+                              FILE /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri/swrast_dri.so)
 sudbinka_require_test_package(PACKAGE fontconfig FOR "${emulators_for}" PROGRAM fc-list)
 sudbinka_require_test_package(PACKAGE python3-xlib FOR "${emulators_for}"
                               FILE /usr/lib/python3/dist-packages/Xlib/__init__.py)
@@ -27,7 +45,7 @@ set(emulator_python /usr/bin/python3)
 set(emulator_python_check
     "test -x ${emulator_python} && exec ${emulator_python} \"$@\" || echo 'FAIL: ${emulator_python} is missing, install it with: apt-get install -y python3 python3-xlib' && exit 1")
 
-foreach(emulator xterm urxvt st)
+foreach(emulator xterm urxvt st xfce4-terminal konsole kitty alacritty mlterm foot)
   foreach(profile dark light)
     set(name emulators.${emulator}.${profile})
     add_test(NAME ${name}

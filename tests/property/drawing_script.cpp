@@ -53,6 +53,13 @@ std::string DrawingScript::random_text() {
 }
 
 void DrawingScript::draw_batch(Console& con) {
+    if (first_batch_) {
+        // As the credits end: white on the terminal's own background.
+        first_batch_ = false;
+        con.set_text_colour(15);
+        con.write_text("GrUmBaLo ");
+        con.set_text_colour(7);
+    }
     const unsigned operations = 1 + below(30);
     for (unsigned i = 0; i < operations; ++i) {
         switch (below(14)) {

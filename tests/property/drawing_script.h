@@ -27,7 +27,8 @@ class DrawingScript {
 
     // One batch of up to 30 operations: windows (valid or not), cursor moves,
     // text of any bytes, line ends, clearing, colours in and out of range,
-    // restore_mode, growing panels and short pauses.
+    // restore_mode, growing panels and short pauses. The first opens with
+    // white text on the terminal's own background, as the credits end.
     void draw_batch(Console& con);
     // The key typed after the batch.
     const TypedKey& next_key();
@@ -38,6 +39,7 @@ class DrawingScript {
     std::string random_text();
 
     std::mt19937 random_;
+    bool first_batch_ = true;
 };
 
 // The checksum of a run of keys, in order, that the driver shows.

@@ -1,12 +1,17 @@
 // The terminal side of the terminal tests: runs the real terminal device on
 // the terminal it is started in (the test's pseudo-terminal).
 //
-//   sudbinka_terminal_driver draw SEED BATCHES [steady]
+//   sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking]
 //     Draws the drawing script through the device. After each batch it shows
 //     the screen, writes the batch marker and waits for the script's key,
 //     which must arrive as the PC key the script names. At the end it gives
 //     the terminal back as the program does after its credits. With
-//     "steady" the device has blinking turned off.
+//     "steady" the device has blinking turned off. With "nonblocking" the
+//     terminal is left non-blocking, as a program run before may leave it,
+//     so that a full terminal refuses writes instead of waiting, and before
+//     each present the driver fills the terminal nearly full with a string
+//     the terminal ignores: a reader that stops then leaves the device a
+//     terminal that fills in the middle of its present.
 //   sudbinka_terminal_driver keys
 //     Writes marker 0 once it holds the terminal, reads keys until F10 and
 //     then shows, with marker 1, one line, "keys N sum S", the
@@ -17,8 +22,11 @@
 //
 // Exit status: 0 done, 2 the terminal is unusable, 3 a key arrived wrong, or
 // the device's own status when the run had to end early.
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -32,17 +40,38 @@
 
 namespace {
 
-void write_marker(int batch) {
-    const std::string marker =
-        std::string(batch_marker_start) + std::to_string(batch) + batch_marker_end;
-    const ssize_t r = write(STDOUT_FILENO, marker.data(), marker.size());
-    (void)r;  // a terminal gone away ends the run at the next key
+// All of `bytes`, waiting while a non-blocking terminal is full; a terminal
+// gone away ends the run at the next key.
+void write_out(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t r = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (r > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(r));
+        } else if (r < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            poll(&out, 1, -1);
+        } else {
+            return;
+        }
+    }
 }
 
-int draw(TerminalDevice& device, Console& con, std::uint32_t seed, int batches) {
+void write_marker(int batch) {
+    write_out(std::string(batch_marker_start) + std::to_string(batch) + batch_marker_end);
+}
+
+// An operating-system command no terminal acts on, of nearly all a Linux
+// pseudo-terminal holds (20 KB).
+void fill_terminal() {
+    static const std::string filler = "\x1b]7771;" + std::string(20'400, 'f') + "\a";
+    write_out(filler);
+}
+
+int draw(TerminalDevice& device, Console& con, std::uint32_t seed, int batches, bool fill) {
     DrawingScript script(seed);
     for (int batch = 0; batch < batches; ++batch) {
         script.draw_batch(con);
+        if (fill) fill_terminal();
         device.present();
         write_marker(batch);
         const TypedKey& typed = script.next_key();
@@ -80,20 +109,34 @@ int count_keys(TerminalDevice& device, Console& con) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    const bool drawing = (argc == 4 || (argc == 5 && std::strcmp(argv[4], "steady") == 0)) &&
-                         std::strcmp(argv[1], "draw") == 0;
+    bool steady = false;
+    bool nonblocking = false;
+    bool flags_known = true;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "steady") == 0) {
+            steady = true;
+        } else if (std::strcmp(argv[i], "nonblocking") == 0) {
+            nonblocking = true;
+        } else {
+            flags_known = false;
+        }
+    }
+    const bool drawing = argc >= 4 && flags_known && std::strcmp(argv[1], "draw") == 0;
     const bool counting = argc == 2 && std::strcmp(argv[1], "keys") == 0;
     if (!drawing && !counting) {
-        std::fprintf(stderr, "usage: sudbinka_terminal_driver draw SEED BATCHES [steady] | keys\n");
+        std::fprintf(stderr,
+                     "usage: sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking] | "
+                     "keys\n");
         return 2;
     }
+    if (nonblocking) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     if (const auto problem = terminal_problem()) {
         std::fprintf(stderr, "terminal driver: %s\n", problem->c_str());
         return 2;
     }
     try {
         TerminalOptions options;
-        options.blink = argc != 5;
+        options.blink = !steady;
         TerminalDevice device(options);
         ClockRandom random;
         Console con(device, random);
@@ -103,7 +146,7 @@ int main(int argc, char** argv) {
             if (drawing) {
                 status = draw(device, con,
                               static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)),
-                              std::atoi(argv[3]));
+                              std::atoi(argv[3]), nonblocking);
             } else {
                 status = count_keys(device, con);
             }

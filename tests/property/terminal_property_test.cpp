@@ -31,13 +31,16 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -76,7 +79,53 @@ struct Look {
     bool bold = false;
     bool blink = false;
     bool reverse = false;
+    // The expected colour would show nearly as its background: any colour
+    // that can be read there will do.
+    bool any_readable = false;
 };
+
+// What the emulated terminal says of itself when asked: its own background
+// (OSC 11) and its palette's colours 0-15 (OSC 4), ANSI order.
+struct Answers {
+    std::optional<int> background;
+    std::optional<std::array<int, 16>> palette;
+    // xterm's meta-sends-escape mode (1036) as DECRQM reports it: 1 set, 2
+    // reset; libvterm knows no such mode and says 0.
+    int meta_mode = 0;
+};
+
+// xterm's own palette, which a terminal that does not say otherwise is
+// taken to show.
+constexpr std::array<int, 16> xterm_palette = {
+    0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
+    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+// The WCAG contrast ratio; below 1.5 text cannot be told from its background.
+double luminance(int rgb) {
+    const auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((rgb >> 16) & 0xff) + 0.7152 * linear((rgb >> 8) & 0xff) +
+           0.0722 * linear(rgb & 0xff);
+}
+double contrast(int a, int b) {
+    const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+constexpr double readable_contrast = 1.5;
+
+// Whether text in `l` can be read, on a palette terminal whose colours are
+// `palette`; true where the colours are not known.
+bool readable(const Look& l, Colours colours, const std::array<int, 16>& palette,
+              std::optional<int> background) {
+    if (l.fg < 0 || l.reverse) return true;
+    const bool brightened = colours == Colours::ansi8 && l.bold && l.fg < 8;
+    const int fg = palette[l.fg + (brightened ? 8 : 0)];
+    const std::optional<int> bg = l.bg >= 0 ? std::optional(palette[l.bg]) : background;
+    return !bg || contrast(fg, *bg) >= readable_contrast;
+}
 
 std::string colour_name(int c) {
     if (c < rgb) return std::to_string(c);
@@ -90,12 +139,14 @@ std::string describe(const Look& l) {
     if (l.bold) s += " bold";
     if (l.blink) s += " blink";
     if (l.reverse) s += " reverse";
+    if (l.any_readable) s += " (or any readable colour)";
     return s;
 }
 
 // What the model's cell must look like on a terminal with these colours;
 // `blink` is whether the terminal's blink attribute is to be on.
-Look expected_look(const Attribute& a, Colours colours, bool blink) {
+Look expected_look(const Attribute& a, Colours colours, bool blink, const Answers& answers,
+                   const std::array<int, 16>& assumed_palette) {
     Look l;
     l.blink = a.blink && blink;
     switch (colours) {
@@ -122,10 +173,24 @@ Look expected_look(const Attribute& a, Colours colours, bool blink) {
             break;
     }
     // White and light grey on the terminal's own background: its own
-    // foreground, white in bold, whatever the theme.
-    if (a.own_bg && !a.own_fg && (a.fg == 7 || a.fg == 15)) {
+    // foreground, white in bold, unless the background is known to be dark:
+    // there white is white.
+    const bool white_shows =
+        a.fg == 15 && answers.background && luminance(*answers.background) < 0.1;
+    if (a.own_bg && !a.own_fg && (a.fg == 7 || a.fg == 15) &&
+        !(white_shows && colours != Colours::none)) {
         l.fg = -1;
         l.bold = a.fg == 15;
+    }
+    // With 8 or 16 colours no text may show nearly as its background, unless
+    // it does so on a PC too.
+    if (colours == Colours::ansi8 || colours == Colours::ansi16) {
+        const int pc_fg = a.own_fg ? 7 : a.fg;
+        const int pc_bg = a.own_bg ? 0 : a.bg;
+        const auto& palette = answers.palette.value_or(assumed_palette);
+        if (!readable(l, colours, palette, answers.background) &&
+            contrast(vga[pc_fg], vga[pc_bg]) >= readable_contrast)
+            l.any_readable = true;
     }
     return l;
 }
@@ -136,6 +201,26 @@ std::string utf8(char32_t c) {
     return out;
 }
 
+// The characters of code page 437 that Unicode's EastAsianWidth.txt marks
+// ambiguous ("A"), in order: East Asian terminals may draw them two columns
+// wide.
+constexpr char32_t ambiguous_characters[] = {
+    0x00A1, 0x00A7, 0x00AA, 0x00B0, 0x00B1, 0x00B2, 0x00B6, 0x00B7, 0x00BA, 0x00BC, 0x00BD, 0x00BF,
+    0x00C6, 0x00DF, 0x00E0, 0x00E1, 0x00E6, 0x00E8, 0x00E9, 0x00EA, 0x00EC, 0x00ED, 0x00F2, 0x00F3,
+    0x00F7, 0x00F9, 0x00FA, 0x00FC, 0x0393, 0x0398, 0x03A3, 0x03A6, 0x03A9, 0x03B1, 0x03B4, 0x03B5,
+    0x03C0, 0x03C3, 0x03C4, 0x03C6, 0x2022, 0x207F, 0x2190, 0x2191, 0x2192, 0x2193, 0x2194, 0x2195,
+    0x221A, 0x221E, 0x221F, 0x2229, 0x2248, 0x2261, 0x2264, 0x2265, 0x2500, 0x2502, 0x250C, 0x2510,
+    0x2514, 0x2518, 0x251C, 0x2524, 0x252C, 0x2534, 0x253C, 0x2550, 0x2551, 0x2552, 0x2553, 0x2554,
+    0x2555, 0x2556, 0x2557, 0x2558, 0x2559, 0x255A, 0x255B, 0x255C, 0x255D, 0x255E, 0x255F, 0x2560,
+    0x2561, 0x2562, 0x2563, 0x2564, 0x2565, 0x2566, 0x2567, 0x2568, 0x2569, 0x256A, 0x256B, 0x256C,
+    0x2580, 0x2584, 0x2588, 0x258C, 0x2592, 0x2593, 0x25A0, 0x25B2, 0x25BC, 0x25CB, 0x2640, 0x2642,
+    0x2660, 0x2663, 0x2665, 0x266A,
+};
+
+bool ambiguous(char32_t c) {
+    return std::binary_search(std::begin(ambiguous_characters), std::end(ambiguous_characters), c);
+}
+
 // A blank shows no foreground, so only its background is compared.
 bool blank(char32_t c) {
     return c == U' ' || c == U'\u00A0';
@@ -144,25 +229,46 @@ bool blank(char32_t c) {
 // libvterm as the user's terminal.
 class Emulator {
   public:
-    Emulator(int columns, int rows) : vt_(vterm_new(rows, columns)) {
+    explicit Emulator(int columns, int rows, Answers answers = {})
+        : vt_(vterm_new(rows, columns)), answers_(answers) {
         vterm_set_utf8(vt_, 1);
         screen_ = vterm_obtain_screen(vt_);
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
+        // libvterm's own answers and the colour answers of the test's, in
+        // the order they were asked for.
+        vterm_output_set_callback(vt_, &Emulator::on_output, this);
+        fallbacks_.osc = &Emulator::on_osc;
+        vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
     }
     ~Emulator() { vterm_free(vt_); }
     Emulator(const Emulator&) = delete;
     Emulator& operator=(const Emulator&) = delete;
 
     void feed(std::string_view bytes) {
-        if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+        std::string wide;
+        if (ambiguous_wide_) {
+            held_.append(bytes);
+            wide = widened();
+            bytes = wide;
+        }
+        if (!erases_in_colour_) {
+            erase_plainly(bytes);
+        } else if (!bytes.empty()) {
+            vterm_input_write(vt_, bytes.data(), bytes.size());
+        }
     }
+    // Erases to the terminal's own colours whatever the current background
+    // (a terminal without bce); libvterm always erases in the current one.
+    void erase_without_colour() { erases_in_colour_ = false; }
+    // Draws the characters East Asian terminals may draw wide two columns
+    // wide, as VTE and iTerm2 do when set so (libvterm itself has no such
+    // setting): each is drawn as a CJK character.
+    void draw_ambiguous_wide() { ambiguous_wide_ = true; }
     // What the terminal answers to queries, to be sent back to the program.
     std::string replies() {
         std::string out;
-        char buffer[256];
-        for (std::size_t n; (n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0;)
-            out.append(buffer, n);
+        out.swap(replies_);
         return out;
     }
     void resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
@@ -222,8 +328,139 @@ class Emulator {
         return rgb + (c.rgb.red << 16) + (c.rgb.green << 8) + c.rgb.blue;
     }
 
+    // What is held back, ambiguous characters made wide; an unfinished
+    // UTF-8 character stays held for the next feed.
+    std::string widened() {
+        std::string out;
+        std::size_t i = 0;
+        while (i < held_.size()) {
+            const auto b = static_cast<unsigned char>(held_[i]);
+            const std::size_t length = b < 0xc0 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+            if (i + length > held_.size()) break;
+            char32_t c = length == 1 ? b : b & (0x7f >> length);
+            for (std::size_t k = 1; k < length; ++k)
+                c = (c << 6) | (static_cast<unsigned char>(held_[i + k]) & 0x3f);
+            if (length > 1 && ambiguous(c)) {
+                out += "\xe4\xb8\x80";  // U+4E00
+            } else {
+                out.append(held_, i, length);
+            }
+            i += length;
+        }
+        held_.erase(0, i);
+        return out;
+    }
+
+    // Follows the background colour each SGR sets, and sends every erase
+    // (ech, el, ed, ich) with the background turned to the terminal's own
+    // and back. A sequence broken off at the end waits for the next feed.
+    void erase_plainly(std::string_view bytes) {
+        pending_csi_.append(bytes);
+        std::string out;
+        std::size_t i = 0;
+        while (i < pending_csi_.size()) {
+            if (pending_csi_[i] != '\x1b') {
+                out += pending_csi_[i++];
+                continue;
+            }
+            if (i + 1 == pending_csi_.size()) break;
+            if (pending_csi_[i + 1] != '[') {
+                out += pending_csi_[i++];
+                continue;
+            }
+            std::size_t end = i + 2;
+            while (end < pending_csi_.size() &&
+                   static_cast<unsigned char>(pending_csi_[end]) >= 0x20 &&
+                   static_cast<unsigned char>(pending_csi_[end]) <= 0x3f)
+                ++end;
+            if (end == pending_csi_.size()) break;
+            const char final = pending_csi_[end];
+            const std::string params = pending_csi_.substr(i + 2, end - i - 2);
+            const std::string sequence = pending_csi_.substr(i, end - i + 1);
+            if (final == 'm') {
+                follow_background(params);
+                out += sequence;
+            } else if (final == 'X' || final == 'K' || final == 'J' || final == '@') {
+                out += "\x1b[49m" + sequence;
+                if (!background_.empty()) out += "\x1b[" + background_ + "m";
+            } else {
+                out += sequence;
+            }
+            i = end + 1;
+        }
+        pending_csi_.erase(0, i);
+        if (!out.empty()) vterm_input_write(vt_, out.data(), out.size());
+    }
+    void follow_background(const std::string& params) {
+        std::vector<std::string> p;
+        std::size_t start = 0;
+        for (std::size_t k = 0; k <= params.size(); ++k) {
+            if (k == params.size() || params[k] == ';') {
+                p.push_back(params.substr(start, k - start));
+                start = k + 1;
+            }
+        }
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            const std::string& f = p[k];
+            if (f.empty() || f == "0" || f == "49") {
+                background_.clear();
+            } else if (f.starts_with("48:")) {
+                background_ = f;
+            } else if (f == "48" && k + 2 < p.size() && p[k + 1] == "5") {
+                background_ = "48;5;" + p[k + 2];
+                k += 2;
+            } else if (f == "48" && k + 4 < p.size() && p[k + 1] == "2") {
+                background_ = "48;2;" + p[k + 2] + ";" + p[k + 3] + ";" + p[k + 4];
+                k += 4;
+            } else if (f == "38" && k + 1 < p.size()) {
+                k += p[k + 1] == "5" ? 2 : 4;
+            } else if ((f.size() == 2 && f[0] == '4' && f[1] >= '0' && f[1] <= '7') ||
+                       (f.size() == 3 && f.starts_with("10"))) {
+                background_ = f;
+            }
+        }
+    }
+
+    static void on_output(const char* s, std::size_t length, void* self) {
+        auto& e = *static_cast<Emulator*>(self);
+        const std::string_view reply(s, length);
+        if (reply == "\x1b[?1036;0$y" && e.answers_.meta_mode != 0) {
+            e.replies_ += "\x1b[?1036;" + std::to_string(e.answers_.meta_mode) + "$y";
+        } else {
+            e.replies_.append(reply);
+        }
+    }
+    static std::string colour_answer(int rgb) {
+        char spec[32];
+        std::snprintf(spec, sizeof spec, "rgb:%02x%02x/%02x%02x/%02x%02x", rgb >> 16, rgb >> 16,
+                      (rgb >> 8) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, rgb & 0xff);
+        return spec;
+    }
+    static int on_osc(const char* command, std::size_t length, void* self) {
+        auto& e = *static_cast<Emulator*>(self);
+        const std::string_view c(command, length);
+        if (c == "11;?" && e.answers_.background) {
+            e.replies_ += "\x1b]11;" + colour_answer(*e.answers_.background) + "\x1b\\";
+        } else if (c.starts_with("4;") && c.ends_with(";?") && e.answers_.palette) {
+            const int index = std::atoi(std::string(c.substr(2)).c_str());
+            if (index >= 0 && index < 16) {
+                e.replies_ += "\x1b]4;" + std::to_string(index) + ";" +
+                              colour_answer((*e.answers_.palette)[index]) + "\a";
+            }
+        }
+        return 1;
+    }
+
     VTerm* vt_;
     VTermScreen* screen_;
+    Answers answers_;
+    bool ambiguous_wide_ = false;
+    std::string held_;
+    bool erases_in_colour_ = true;
+    std::string pending_csi_;
+    std::string background_;  // the current background's SGR, empty for the terminal's own
+    VTermParserCallbacks fallbacks_{};
+    std::string replies_;
 };
 
 struct Size {
@@ -334,6 +571,28 @@ class DriverRun {
         ioctl(master_, TIOCSWINSZ, &ws);
         term.resize(size.columns, size.rows);
     }
+    // Sends what was typed, then reads nothing for a while: whatever the
+    // driver writes meanwhile piles up in the terminal. True when the
+    // terminal was full (as much waited as it holds).
+    bool stall() {
+        while (!to_send_.empty()) {
+            pollfd out{master_, POLLOUT, 0};
+            poll(&out, 1, 1000);
+            const ssize_t n = write(master_, to_send_.data(), to_send_.size());
+            if (n > 0) to_send_.erase(0, static_cast<std::size_t>(n));
+        }
+        std::this_thread::sleep_for(300ms);
+        // What waited, read at once; a Linux pseudo-terminal holds 20 KB.
+        std::size_t waited = 0;
+        char buffer[8192];
+        for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;) {
+            unread_.append(buffer, static_cast<std::size_t>(n));
+            everything_.append(buffer, static_cast<std::size_t>(n));
+            waited += static_cast<std::size_t>(n);
+            if (waited > 64 * 1024) break;
+        }
+        return waited >= 16 * 1024;
+    }
     // Everything the driver has written to the terminal so far.
     const std::string& output() const { return everything_; }
     // What the driver wrote on its standard error (sanitizer reports too).
@@ -351,6 +610,9 @@ class DriverRun {
         for (;;) {
             if (done()) return true;
             if (closed_) return false;
+            // The terminal answers what the device asked of it in what it
+            // was just fed.
+            to_send_ += term.replies();
             const auto left = give_up - std::chrono::steady_clock::now();
             if (left <= 0s) return false;
             const short sending = to_send_.empty() ? 0 : POLLOUT;
@@ -374,8 +636,6 @@ class DriverRun {
                     closed_ = true;  // the driver and its terminal are gone
                 }
             }
-            // The terminal answers what the device asks of it.
-            to_send_ += term.replies();
         }
     }
 
@@ -412,6 +672,14 @@ struct Case {
     // A string the device's output must hold: where the terminal's entry has
     // a string of its own, the device uses it.
     const char* sent = nullptr;
+    // The test stops reading the terminal for a while after each key, so
+    // that the device finds it full; the terminal is non-blocking, so full
+    // it refuses writes.
+    bool stalls = false;
+    // What the terminal answers besides libvterm's own answers.
+    Answers answers{};
+    // The terminal draws ambiguous characters two columns wide.
+    bool ambiguous_wide = false;
 };
 
 // A terminal type built with tic for one test, in a directory of its own,
@@ -446,8 +714,36 @@ class TestTerminalType {
     bool ok_ = false;
 };
 
+// The boolean capability of the entry that `environment` names (TERM, and
+// TERMINFO for a type of the test's own), as tput reads it.
+bool entry_flag(const std::vector<std::string>& environment, const char* name) {
+    std::string command = "env";
+    for (const std::string& e : environment) {
+        if (e.starts_with("TERM=") || e.starts_with("TERMINFO=")) command += " '" + e + "'";
+    }
+    command += " tput ";
+    command += name;
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        throw std::runtime_error("tput (ncurses-bin) cannot read the terminal's entry");
+    return WEXITSTATUS(status) == 0;
+}
+
 std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.name;
+}
+
+// The palette a terminal that gives none is taken to show: the Linux
+// console's own (the VGA colours), xterm's elsewhere.
+const std::array<int, 16>& assumed_palette(const Case& c) {
+    static constexpr std::array<int, 16> linux_console = {
+        0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+        0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+    };
+    for (const std::string& e : c.environment) {
+        if (e == "TERM=linux") return linux_console;
+    }
+    return xterm_palette;
 }
 
 // The glyph the model's byte shows, blinking cells hidden when the device has
@@ -491,14 +787,25 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
         std::string model_row;
         for (int x = 1; x <= Screen::columns; ++x) {
             const Cell& m = model.cell(x, y);
-            const char32_t glyph = model_glyph(m, blink_dark);
+            char32_t glyph = model_glyph(m, blink_dark);
+            if (c.ambiguous_wide && ambiguous(glyph)) {
+                // Any stand-in one column wide will do; the cells after it
+                // must stay in place.
+                const char32_t shown = term.ch(left + x - 1, top + y - 1);
+                if (shown > U' ' && shown < 0x7f) glyph = shown;
+            }
             model_row += utf8(glyph);
-            const Look want = expected_look(m.attr, c.colours, blink_attribute);
+            const Look want =
+                expected_look(m.attr, c.colours, blink_attribute, c.answers, assumed_palette(c));
             const Look got = term.look(left + x - 1, top + y - 1);
             const bool visible = !blank(glyph);
+            const bool fg_right =
+                want.any_readable
+                    ? readable(got, c.colours, c.answers.palette.value_or(assumed_palette(c)),
+                               c.answers.background)
+                    : want.fg == got.fg && want.bold == got.bold;
             const bool same = want.bg == got.bg && want.reverse == got.reverse &&
-                              (!visible || (want.fg == got.fg && want.bold == got.bold &&
-                                            want.blink == got.blink));
+                              (!visible || (fg_right && want.blink == got.blink));
             if (!same) {
                 differ("cell (" + std::to_string(x) + ", " + std::to_string(y) + ") '" +
                        utf8(glyph) + "': " + describe(got) + ", want " + describe(want));
@@ -570,10 +877,15 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
         environment.insert(environment.end(), more.begin(), more.end());
     }
 
-    Emulator term(c.size.columns, c.size.rows);
+    Emulator term(c.size.columns, c.size.rows, c.answers);
+    if (c.ambiguous_wide) term.draw_ambiguous_wide();
+    // Erasing in colour only where the entry says the terminal does (bce).
+    if (!entry_flag(environment, "bce")) term.erase_without_colour();
     std::vector<std::string> arguments = {"draw", std::to_string(c.seed),
                                           std::to_string(c.batches)};
     if (c.steady) arguments.push_back("steady");
+    if (c.stalls) arguments.push_back("nonblocking");
+    int full_stalls = 0;
     DriverRun run(environment, c.size, arguments);
 
     // The same script on a model of the test's own.
@@ -629,6 +941,11 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
             run.signal(SIGWINCH);
         }
         run.type(script.next_key().bytes);
+        if (c.stalls && run.stall()) ++full_stalls;
+    }
+    if (c.stalls) {
+        ASSERT_GT(full_stalls, 0) << "the device never found the terminal full: the case "
+                                     "tests nothing here";
     }
 
     const std::optional<int> status = run.read_to_exit(term);
@@ -639,6 +956,28 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     const Comparison left_behind = compare(model.screen(), term, c, 0, 0, true);
     EXPECT_EQ(left_behind.terminal_rows, left_behind.model_rows);
     EXPECT_TRUE(left_behind.differences.empty()) << joined(left_behind.differences);
+    // The delays of the entry's strings ($<50>, $<2*>) are never sent as text.
+    std::smatch delay;
+    EXPECT_FALSE(std::regex_search(run.output(), delay, std::regex(R"(\$<[0-9.]+[*/]*>)")))
+        << "a delay of the entry's was sent as text: " << delay.str();
+    // xterm's meta mode is turned on for the run and set back as the
+    // terminal had it, and left alone where the terminal does not say.
+    const std::string& out = run.output();
+    std::string meta_changes;  // each change in turn, 'h' on and 'l' off
+    for (std::size_t at = out.find("\x1b[?1036"); at != std::string::npos;
+         at = out.find("\x1b[?1036", at + 1)) {
+        if (at + 7 < out.size() && (out[at + 7] == 'h' || out[at + 7] == 'l'))
+            meta_changes += out[at + 7];
+    }
+    if (c.answers.meta_mode == 0) {
+        EXPECT_EQ(meta_changes, "")
+            << "meta mode changed where the terminal did not say how it had it";
+    } else {
+        ASSERT_FALSE(meta_changes.empty());
+        EXPECT_EQ(meta_changes.front(), 'h') << "meta mode not turned on";
+        EXPECT_EQ(meta_changes.back(), c.answers.meta_mode == 1 ? 'h' : 'l')
+            << "meta mode not set back as it was";
+    }
     if (c.sent != nullptr) {
         EXPECT_NE(run.output().find(c.sent), std::string::npos)
             << "the terminal's own string was not used";
@@ -681,6 +1020,52 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"few_capabilities", {}, Colours::xterm256, true, false, {80, 25}, true, false, 13, 60,
              "xterm-256color",
              "hpa@, vpa@, ech@, cuf@, cub@, cuu@, cud@, bce@, xenl@, msgr@,"},
+        // Delays in the entry's strings ($<50>), which no terminal may be
+        // sent as text, in an entry without an alternate screen, so its
+        // clear is sent too.
+        Case{"padded_strings", {}, Colours::xterm256, true, false, {80, 25}, true, false, 14, 30,
+             "xterm-256color",
+             "smcup@, rmcup@, clear=\\E[H\\E[2J$<50>, csr=\\E[%i%p1%d;%p2%dr$<5>,\n"
+             "\tsgr0=\\E(B\\E[m$<2>, el=\\E[K$<3>, cup=\\E[%i%p1%d;%p2%dH$<1*>,"},
+        // Odd strings in the entry: a cup that asks for a string and an hpa
+        // that asks for a second number. Neither can be formatted; the
+        // cursor moves some other way.
+        Case{"strings_with_odd_parameters", {}, Colours::xterm256, true, false, {80, 25}, true, false, 15, 30,
+             "xterm-256color",
+             "cup=\\E[%i%p1%s;%p2%dH, hpa=\\E[%i%p2%dG,"},
+        // A reader that stops for a while after every key, on a terminal left
+        // non-blocking and filled nearly full before each present: the
+        // device finds it full in the middle of a present.
+        Case{"terminal_full", {"TERM=xterm-256color", "COLORTERM=truecolor"}, Colours::rgb, true, false, {120, 40}, true, false, 16, 20,
+             nullptr, nullptr, nullptr, true},
+        // The terminal says its background is dark: white on it is white.
+        Case{"dark_background_answered", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 17, 40,
+             nullptr, nullptr, nullptr, false, {0x1e1e1e, std::nullopt}},
+        Case{"light_background_answered", {"TERM=xterm-256color", "COLORTERM=truecolor"}, Colours::rgb, true, false, {80, 25}, false, false, 18, 30,
+             nullptr, nullptr, nullptr, false, {0xffffdd, std::nullopt}},
+        // 8 colours on a dark theme whose palette the terminal gives, and
+        // xterm's palette where it gives none (mlterm): nothing drawn nearly
+        // in its background's colour.
+        Case{"xterm_8_colours_palette_answered", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 19, 40,
+             nullptr, nullptr, nullptr, false,
+             {0x000000, std::array<int, 16>{0x2e3436, 0xcc0000, 0x4e9a06, 0xc4a000, 0x3465a4, 0x75507b, 0x06989a, 0xd3d7cf,
+                                            0x555753, 0xef2929, 0x8ae234, 0xfce94f, 0x729fcf, 0xad7fa8, 0x34e2e2, 0xeeeeec}}},
+        // xterm's meta mode as the user set it, on and off.
+        Case{"meta_mode_found_on", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 21, 10,
+             nullptr, nullptr, nullptr, false, {std::nullopt, std::nullopt, 1}},
+        Case{"meta_mode_found_off", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 22, 10,
+             nullptr, nullptr, nullptr, false, {std::nullopt, std::nullopt, 2}},
+        // A terminal that draws East Asian ambiguous characters (boxes,
+        // shades, Greek letters, card suits) two columns wide.
+        Case{"ambiguous_characters_wide", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, true, false, 23, 40,
+             nullptr, nullptr, nullptr, false, {}, true},
+        Case{"mlterm_8_colours", {"TERM=mlterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 20, 40},
+        // Erasing (ech, el) that leaves the terminal's own background
+        // whatever the current one (no bce).
+        Case{"no_erasing_in_colour", {}, Colours::xterm256, true, false, {80, 25}, false, false, 24, 60,
+             "xterm-256color", "bce@,"},
+        // The Linux console: 8 colours and bold, no alternate screen.
+        Case{"linux_console", {"TERM=linux"}, Colours::ansi8, true, false, {80, 25}, false, false, 25, 40},
         Case{"xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 3, 40},
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
         Case{"no_colour_asked", {"TERM=xterm-256color", "NO_COLOR=1"}, Colours::none, true, false, {80, 25}, false, false, 5, 40},

@@ -187,6 +187,48 @@ TEST(KeyDecoder, ReportsAndUnknownSequencesAreDroppedWhole) {
     });
 }
 
+// The device asks the terminal about itself at start; an answer that comes
+// after the device stopped waiting for it is no key.
+TEST(KeyDecoder, LateAnswersToTheDevicesQueriesAreNoKeys) {
+    check({
+        {"background colour, BEL", "\x1b]11;rgb:1e1e/1e1e/1e1e\ax", {code('x')}},
+        {"background colour, ST", "\x1b]11;rgb:ffff/ffff/dddd\x1b\\x", {code('x')}},
+        {"palette colour", "\x1b]4;7;rgb:e5e5/e5e5/e5e5\x1b\\x", {code('x')}},
+        {"cursor position at the top left", "\x1b[1;1Rx", {code('x')}},
+        {"cursor position that looks like Shift+F3", "\x1b[1;2Rx", {code('x')}},
+        {"cursor position that looks like F3 with a row", "\x1b[2;3R", {}},
+        {"device attributes, xterm", "\x1b[?64;1;2;6;9;15;18;21;22c", {}},
+        {"device attributes, Linux console", "\x1b[?6cx", {code('x')}},
+        {"mode report, private", "\x1b[?1036;1$yx", {code('x')}},
+        {"mode report, not recognised", "\x1b[?1036;0$y", {}},
+        {"mode report, ANSI", "\x1b[4;2$y", {}},
+        {"all answers at once between keys",
+         "a\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[?1036;2$y\x1b[3;1R\x1b[3;3R\x1b[?62;22cb",
+         {code('a'), code('b')}},
+    });
+}
+
+TEST(KeyDecoder, ReportsAreKeptWholeWhileAskedFor) {
+    const std::string answers[] = {"\x1b]11;rgb:0000/0000/0000\a", "\x1b[?1036;2$y", "\x1b[1;3R",
+                                   "\x1b[?62;22c"};
+    KeyDecoder d;
+    d.keep_reports(true);
+    // In two reads, the second answer broken between them.
+    const std::string all = "q" + answers[0] + answers[1] + answers[2] + "w" + answers[3];
+    d.feed(all.substr(0, 40), 0);
+    d.feed(all.substr(40), 1);
+    d.advance(10'000);
+    EXPECT_EQ(d.take_reports(), std::vector<std::string>(std::begin(answers), std::end(answers)));
+    const std::vector<Key> keys = drain(d);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].code, 'q');
+    EXPECT_EQ(keys[1].code, 'w');
+    // Once the device has what it asked for, later reports are dropped.
+    d.keep_reports(false);
+    d.feed(answers[2], 20'000);
+    EXPECT_TRUE(d.take_reports().empty());
+}
+
 TEST(KeyDecoder, TypedUtf8BecomesCodePage437) {
     check({
         {"e acute", "\xc3\xa9", {code(130)}},

@@ -4,6 +4,8 @@
 // glyphs of a non-UTF-8 locale.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -289,3 +291,92 @@ TEST(TerminalGlyph, OtherLocalesShowOnlyAsciiAndVt100LineDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+TerminalLook look_of(ColourDepth depth, std::optional<int> background,
+                     const std::array<int, 16>& palette = xterm_palette) {
+    return TerminalLook{depth, true, background, palette};
+}
+
+}  // namespace
+
+// Most terminals do not brighten their own foreground for bold: on a dark
+// background white is drawn white, on a light one (or where nothing is
+// known) as the terminal's own foreground in bold.
+TEST(CellStyle, WhiteOnTheTerminalsOwnBackgroundFollowsItsBrightness) {
+    struct Case {
+        const char* name;
+        int fg;
+        ColourDepth depth;
+        std::optional<int> background;
+        CellStyle expected;
+    };
+    using D = ColourDepth;
+    const Case cases[] = {
+        {"white, black background, 256 colours", 15, D::colours256, 0x000000, {231, -1}},
+        {"white, dark grey background, true colour", 15, D::direct, 0x1e1e1e, {0xFFFFFF, -1}},
+        {"white, dark background, 16 colours", 15, D::colours16, 0x002b36, {15, -1}},
+        {"white, dark background, 8 colours", 15, D::colours8, 0x000000, {7, -1, true}},
+        {"white, light background", 15, D::colours256, 0xffffdd, {-1, -1, true}},
+        {"white, background unknown", 15, D::colours256, std::nullopt, {-1, -1, true}},
+        {"light grey, dark background", 7, D::colours256, 0x000000, {-1, -1}},
+        {"light grey, light background", 7, D::direct, 0xffffff, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CellStyle got =
+            cell_style(own_background(c.fg, false), look_of(c.depth, c.background));
+        EXPECT_EQ(got.fg, c.expected.fg);
+        EXPECT_EQ(got.bg, c.expected.bg);
+        EXPECT_EQ(got.bold, c.expected.bold);
+    }
+}
+
+// With 8 or 16 colours, on xterm's palette, the Linux console's and one a
+// terminal answered with, no text shows in a colour nearly the same as its
+// background unless the PC's colours are so too; the menus' highlight (white
+// on light grey) among them.
+TEST(CellStyle, NoTextInAColourItsBackgroundNearlyIs) {
+    constexpr std::array<int, 16> linux_console = {
+        0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+        0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+    };
+    constexpr std::array<int, 16> pale = {
+        0x2e3436, 0xcc0000, 0x4e9a06, 0xc4a000, 0x3465a4, 0x75507b, 0x06989a, 0xd3d7cf,
+        0x555753, 0xef2929, 0x8ae234, 0xfce94f, 0x729fcf, 0xad7fa8, 0x34e2e2, 0xeeeeec,
+    };
+    struct Palette {
+        const char* name;
+        std::array<int, 16> colours;
+    };
+    const Palette palettes[] = {
+        {"xterm", xterm_palette}, {"Linux console", linux_console}, {"answered", pale}};
+    for (const Palette& p : palettes) {
+        for (ColourDepth depth : {ColourDepth::colours8, ColourDepth::colours16}) {
+            const TerminalLook look = look_of(depth, 0x000000, p.colours);
+            for (int fg = 0; fg < 16; ++fg) {
+                for (int bg = 0; bg < 8; ++bg) {
+                    SCOPED_TRACE(std::string(p.name) +
+                                 (depth == ColourDepth::colours8 ? " 8" : " 16") + " colours, fg " +
+                                 std::to_string(fg) + " bg " + std::to_string(bg));
+                    const CellStyle s = cell_style(colours(fg, bg), look);
+                    ASSERT_GE(s.fg, 0);
+                    ASSERT_GE(s.bg, 0);
+                    const bool brightened = depth == ColourDepth::colours8 && s.bold && s.fg < 8;
+                    const int shown_fg = p.colours[s.fg + (brightened ? 8 : 0)];
+                    const int shown_bg = p.colours[s.bg];
+                    if (contrast(vga_rgb[fg], vga_rgb[bg]) >= least_contrast) {
+                        EXPECT_GE(contrast(shown_fg, shown_bg), least_contrast);
+                    }
+                }
+            }
+        }
+    }
+    // The highlight on xterm's palette with 8 colours: not bold white (#ffffff) on
+    // light grey (#e5e5e5).
+    const CellStyle highlight =
+        cell_style(colours(15, 7), look_of(ColourDepth::colours8, std::nullopt));
+    EXPECT_EQ(highlight.bg, 7);
+    EXPECT_FALSE(highlight.fg == 7 && highlight.bold);
+}

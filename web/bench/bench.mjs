@@ -199,8 +199,11 @@ async function bench(name) {
         polling: 250,
         what: "the program's wait for a key",
       });
-    const keyWaitAfter = (events, t) => events.find((e) => e[1] === "wait-key" && e[0] >= t);
-    const paintAfter = (events, t) => events.find((e) => e[1] === "paint" && e[2] > 0 && e[0] >= t);
+    // The first wait for a key, or paint that paints something, after the
+    // event `after` in the trace's order: a browser whose clock counts whole
+    // milliseconds gives neighbouring events the same time.
+    const keyWaitAfter = (events, after) => events.find((e, i) => i > events.indexOf(after) && e[1] === "wait-key");
+    const paintAfter = (events, after) => events.find((e, i) => i > events.indexOf(after) && e[1] === "paint" && e[2] > 0);
 
     // Opening the page: the first frame, and the intro from its first
     // present to its wait for a key. The intro's CPU counts from the moment
@@ -213,9 +216,9 @@ async function bench(name) {
     const firstPaint = events.find((e) => e[1] === "first-paint");
     add("first frame after the page is opened (performance.now at the first paint)", ms(firstPaint[0]), "under 300 ms", firstPaint[0] < 300);
     const introStart = events.find((e) => e[1] === "present" && e[2] > 0);
-    const introEnd = keyWaitAfter(events, introStart[0]);
+    const introEnd = keyWaitAfter(events, introStart);
     const intro = introEnd[0] - introStart[0];
-    const introShown = paintAfter(events, introEnd[0])[0] - paintAfter(events, introStart[0])[0];
+    const introShown = paintAfter(events, introEnd)[0] - paintAfter(events, introStart)[0];
     add("intro, first paint to the paint of its last text", `${ms(introShown)}, ${percent(introShown, intro_pauses)}`, `${intro_pauses} ms within 2%`, Math.abs(introShown - intro_pauses) <= intro_pauses * 0.02);
     add("intro, the program's first present to its wait for a key", `${ms(intro)}, ${percent(intro, intro_pauses)}`, "-");
     let cpu = cpuBetween(before, after);
@@ -267,9 +270,10 @@ async function bench(name) {
       await waitForText(page, "IZLAZAK IZ SUDBINKE");
       const ev = await trace();
       const key = ev.find((e) => e[1] === "key" && e[2] === "Enter");
-      const wait = keyWaitAfter(ev, key[0]);
+      const wait = keyWaitAfter(ev, key);
       await page.sleep(50);
-      const shown = paintAfter(await trace(), wait[0]);
+      const later = await trace();
+      const shown = paintAfter(later, later[ev.indexOf(wait)]);
       return { took: wait[0] - key[0], shown: shown[0] - key[0], cpu: cpuBetween(a, b) };
     }
 

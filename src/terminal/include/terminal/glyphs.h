@@ -17,6 +17,16 @@ struct Glyph {
 
 Glyph terminal_glyph(std::uint8_t code, bool utf8);
 
+// Unicode's East Asian Width calls the character ambiguous: East Asian
+// terminals, and others set so, draw it two columns wide. Of code page 437
+// these are the box, block and shade characters, the Greek letters, the card
+// suits, arrows and many accented letters.
+bool east_asian_ambiguous(char32_t c);
+// The code's stand-in one column wide on any terminal: plain ASCII (a
+// terminal that draws ambiguous characters wide may draw its line-drawing
+// set so too).
+Glyph narrow_glyph(std::uint8_t code);
+
 // The codes that show as a blank: 0, the space and the no-break space.
 constexpr bool blank_code(std::uint8_t code) {
     return code == 0 || code == ' ' || code == 255;

@@ -64,10 +64,19 @@ class KeyDecoder {
     // The moment `advance` will settle the bytes still undecided, if any.
     std::optional<Millis> deadline() const;
 
+    // Reports (a string such as an OSC colour answer, or a control sequence
+    // that is no key: a cursor position, device attributes, a mode) are
+    // kept whole, in order, while keeping is on, for the device that asked;
+    // otherwise, and once it is turned off, they are dropped as any report
+    // is. Keys around them come through either way.
+    void keep_reports(bool on);
+    std::vector<std::string> take_reports();
+
   private:
     struct Step {
         std::size_t used = 0;  // 0: more bytes are needed to decide
         std::optional<Key> key;
+        bool report = false;  // a whole report, no key
     };
 
     void decode(bool settle);
@@ -83,6 +92,8 @@ class KeyDecoder {
     std::string pending_;  // bytes not decided yet, at most one short sequence
     Millis pending_since_ = 0;
     std::deque<Key> keys_;
+    bool keeping_reports_ = false;
+    std::vector<std::string> reports_;
 };
 
 // The key sequences of the terminfo entry in use, looked up by capability

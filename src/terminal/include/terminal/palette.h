@@ -5,13 +5,15 @@
 // in PC order; with 8, bright foregrounds are bold. Without colours,
 // light-grey backgrounds (the menus' highlight) show in reverse video so a
 // highlighted item stays visible. Cells in the program's start attribute keep
-// the terminal's own colours (-1), and so does white or light-grey text on
-// the terminal's own background: the theme may be light, and the terminal's
-// own foreground is the one colour sure to show on its own background.
+// the terminal's own colours (-1), and so does light-grey text on the
+// terminal's own background, and white where that background is not known
+// to be dark: the theme may be light, and the terminal's own foreground is
+// the one colour sure to show on its own background.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "pc/screen.h"
 
@@ -47,6 +49,40 @@ inline constexpr std::array<int, 16> ansi_colours = {
     0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15,
 };
 
+// xterm's own palette, ANSI order: what a terminal that does not say
+// otherwise is taken to show for colours 0-15.
+inline constexpr std::array<int, 16> xterm_palette = {
+    0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
+    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+// The Linux console's own palette, ANSI order: the VGA colours.
+inline constexpr std::array<int, 16> linux_console_palette = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+};
+
+// What the device knows of the terminal's colours.
+struct TerminalLook {
+    ColourDepth depth = ColourDepth::mono;
+    // The terminal can show its default colours (-1); where it cannot, the
+    // start attribute is shown as light grey on black.
+    bool own_colours = false;
+    // Its own background, 0xRRGGBB, where it said (or COLORFGBG did).
+    std::optional<int> background;
+    // Colours 0-15 as it shows them, ANSI order; with 8 colours bold shows
+    // the bright half.
+    std::array<int, 16> palette = xterm_palette;
+};
+
+// The terminal's background is dark: white text must be white on it.
+bool dark(int rgb);
+// The WCAG contrast ratio of two colours, 1 (the same) to 21.
+double contrast(int rgb, int other);
+// Below this two colours are nearly the same to the eye: text in one on the
+// other cannot be read.
+inline constexpr double least_contrast = 1.5;
+
 // COLORTERM's promise of 24-bit colour: "truecolor" or "24bit".
 bool promises_true_colour(const char* colorterm);
 
@@ -55,6 +91,13 @@ bool promises_true_colour(const char* colorterm);
 // 24-bit values) counts only where the terminal has colours at all.
 ColourDepth colour_depth(int colours, bool no_colour, bool true_colour);
 
-// `own_colours`: the terminal can show its default colours (-1); where it
-// cannot, the start attribute is shown as light grey on black.
-CellStyle cell_style(const Attribute& a, ColourDepth depth, bool own_colours);
+// How the cell's colours look on the terminal. White on the terminal's own
+// background is white where that background is known to be dark, and its own
+// foreground in bold elsewhere (a light theme, or nothing known). With 8 or
+// 16 colours no text is drawn in a colour the terminal's palette shows
+// nearly the same as its background, unless the PC's colours are so too:
+// such text takes the palette's colour nearest its own that can be read.
+CellStyle cell_style(const Attribute& a, const TerminalLook& look);
+inline CellStyle cell_style(const Attribute& a, ColourDepth depth, bool own_colours) {
+    return cell_style(a, TerminalLook{depth, own_colours, std::nullopt, xterm_palette});
+}

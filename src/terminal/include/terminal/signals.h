@@ -4,8 +4,9 @@
 // flags and wake the device's wait through a pipe; the device acts on them in
 // its own time. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) cannot
 // wait: its handler puts back the terminal modes saved at start and writes
-// the terminal's reset sequences, both async-signal-safe, then raises the
-// signal again so the crash still happens. Signals the program was started
+// the terminal's reset sequences, both async-signal-safe, then hands the
+// crash on to whatever handled it before (a sanitizer's report), or to the
+// default action, so the crash still happens as it would have. Signals the program was started
 // with ignored (as under nohup) stay ignored.
 //
 // The handlers and their flags belong to the process, so there is at most
