@@ -34,6 +34,7 @@
   const palette = new Uint32Array(
     vga.map((rgb) => 0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >>> 16)),
   );
+  const cssColours = vga.map((rgb) => `#${rgb.toString(16).padStart(6, "0")}`);
 
   const canvas = document.getElementById("screen");
   const screenArea = document.getElementById("screen-area");
@@ -90,6 +91,7 @@
   let frameCells = null; // views of it
   let frameUnpaintedCells = null;
   let font = null; // 256 glyphs x 16 rows of 9 bits
+  let emptyGlyph = null; // per code, 1 where its glyph has no pixel set
   let firstPaint = 0;
   let keyWaiter = null; // the program's way on, while it waits for a key
 
@@ -108,9 +110,12 @@
   // Per row, when the program last changed it (performance.now()), for the
   // text layer: a row that keeps changing is not read out.
   const rowChanged = new Float64Array(rows);
+  const rowUnread = new Uint8Array(rows); // changed since the text last took it in
   // Per row, the first and last column painted in a paint.
   const spanStart = new Int16Array(rows);
   const spanEnd = new Int16Array(rows);
+  const spanSolid = new Int8Array(rows); // its one background if all blank, else -1
+  const blanks = new Int16Array(columns); // a row's blank cells, in a paint
 
   function shownAt(now) {
     return Math.floor(now / blinkHalfPeriod) % 2 === 0;
@@ -183,36 +188,73 @@
     spanEnd.fill(-1);
     let count = 0;
     let blinking = 0;
-    for (let i = 0; i < columns * rows; ++i) {
-      const value = cells[i];
-      const blinks = (value & 0x8000) !== 0;
-      if (blinks) ++blinking;
-      const mark = unpainted[i];
-      if (!mark && !(turned && blinks)) continue;
-      unpainted[i] = 0;
-      const row = (i / columns) | 0;
-      const column = i - row * columns;
-      if (mark === 1) rowChanged[row] = now;
-      paintCell(i, value, on, i === cursorCell);
-      if (column < spanStart[row]) spanStart[row] = column;
-      spanEnd[row] = column;
-      ++count;
+    let blankCount = 0;
+    for (let row = 0, i = 0; row < rows; ++row) {
+      // Whether the row's painted stretch is one unbroken run of blank
+      // cells of one background (its colour then, else -1): the intro's
+      // bands, a panel growing.
+      let solid = -2;
+      for (let column = 0; column < columns; ++column, ++i) {
+        const value = cells[i];
+        const blinks = (value & 0x8000) !== 0;
+        if (blinks) ++blinking;
+        const mark = unpainted[i];
+        if (!mark && !(turned && blinks)) continue;
+        unpainted[i] = 0;
+        if (mark === 1) {
+          rowChanged[row] = now;
+          rowUnread[row] = 1;
+        }
+        const blank = i !== cursorCell && (emptyGlyph[value & 0xff] === 1 || (blinks && !on));
+        const bg = (value >> 12) & 7;
+        if (solid === -2) solid = blank ? bg : -1;
+        else if (solid !== bg || !blank || spanEnd[row] !== column - 1) solid = -1;
+        // A blank cell waits: in a solid stretch its row is filled whole.
+        if (blank) blanks[blankCount++] = column;
+        else paintCell(i, value, on, i === cursorCell);
+        if (column < spanStart[row]) spanStart[row] = column;
+        spanEnd[row] = column;
+        ++count;
+      }
+      spanSolid[row] = solid;
+      if (solid >= 0) {
+        const colour = palette[solid];
+        const left = spanStart[row] * cellWidth;
+        const right = (spanEnd[row] + 1) * cellWidth;
+        for (let y = 0, p = row * cellHeight * width; y < cellHeight; ++y, p += width) pixels.fill(colour, p + left, p + right);
+      } else {
+        for (let k = 0; k < blankCount; ++k) {
+          const c = row * columns + blanks[k];
+          paintCell(c, cells[c], on, c === cursorCell);
+        }
+      }
+      blankCount = 0;
     }
-    // Only what changed goes to the canvas: the rectangle around it all
-    // when much changed, else each row's changed stretch (a turn of the
+    // Only what changed goes to the canvas: a solid stretch as a filled
+    // rectangle (far cheaper for the browser than image data), the rest as
+    // the rectangle around each block of rows with changes (a turn of the
     // phase is the blinking cells and the cursor's one cell).
-    if (count > columns * 2) {
-      let top = 0;
-      while (spanEnd[top] < 0) ++top;
-      let bottom = rows - 1;
-      while (spanEnd[bottom] < 0) --bottom;
-      context.putImageData(image, 0, 0, 0, top * cellHeight, width, (bottom - top + 1) * cellHeight);
-    } else if (count > 0) {
-      for (let y = 0; y < rows; ++y) {
-        if (spanEnd[y] < 0) continue;
-        const x = spanStart[y] * cellWidth;
-        const w = (spanEnd[y] - spanStart[y] + 1) * cellWidth;
-        context.putImageData(image, 0, 0, x, y * cellHeight, w, cellHeight);
+    let blockTop = -1;
+    let blockStart = columns;
+    let blockEnd = -1;
+    for (let y = 0; y <= rows; ++y) {
+      const asImage = y < rows && spanEnd[y] >= 0 && spanSolid[y] < 0;
+      if (asImage) {
+        if (blockTop < 0) blockTop = y;
+        blockStart = Math.min(blockStart, spanStart[y]);
+        blockEnd = Math.max(blockEnd, spanEnd[y]);
+        continue;
+      }
+      if (blockTop >= 0) {
+        const x = blockStart * cellWidth;
+        context.putImageData(image, 0, 0, x, blockTop * cellHeight, (blockEnd - blockStart + 1) * cellWidth, (y - blockTop) * cellHeight);
+        blockTop = -1;
+        blockStart = columns;
+        blockEnd = -1;
+      }
+      if (y < rows && spanEnd[y] >= 0) {
+        context.fillStyle = cssColours[spanSolid[y]];
+        context.fillRect(spanStart[y] * cellWidth, y * cellHeight, (spanEnd[y] - spanStart[y] + 1) * cellWidth, cellHeight);
       }
     }
 
@@ -236,15 +278,17 @@
     if (!paintTimer) paintNow();
   }
 
-  // Every cell painted anew, at once: the blink setting changed, or the
-  // page comes back into view.
+  // Every cell painted anew, at once, whatever paint was coming: the blink
+  // setting changed, or the page comes back into view, where the browser
+  // has held its timers back for as long as a second.
   function repaintAll() {
     if (!module || !font) return;
     frameViews();
     for (let i = 0; i < columns * rows; ++i) frameUnpaintedCells[i] = frameUnpaintedCells[i] || repaint;
     clearTimeout(phaseTimer);
     phaseTimer = 0;
-    if (!paintTimer) paintNow();
+    if (paintTimer > 0) clearTimeout(paintTimer);
+    paintNow();
   }
 
   // A paint costs the page's thread far more than a step of an animation
@@ -367,6 +411,7 @@
     const now = performance.now();
     for (let y = 0; y < rows; ++y) {
       settled[y] = still || now - rowChanged[y] >= settleTime;
+      if (settled[y]) rowUnread[y] = 0;
       showRow(y, lines[y], mark && mark.row === y ? mark : null);
     }
     const cursorRow = module.HEAPU8[pageFrame + frameCursorY] - 1;
@@ -377,10 +422,19 @@
     }
   }
 
+  // While the program runs on, the text is looked at only when a row the
+  // program changed has stood still since: through the intro's bands or a
+  // stream every row keeps changing, and nothing is read.
   function textTick() {
     textTimer = 0;
     if (keyWaiter) return;
-    updateText(false);
+    const now = performance.now();
+    for (let y = 0; y < rows; ++y) {
+      if (rowUnread[y] && now - rowChanged[y] >= settleTime) {
+        updateText(false);
+        break;
+      }
+    }
     textTimer = setTimeout(textTick, textInterval);
   }
 
@@ -706,6 +760,10 @@
     })
     .then((buffer) => {
       font = new Uint16Array(buffer);
+      emptyGlyph = new Uint8Array(256);
+      for (let code = 0; code < 256; ++code) {
+        emptyGlyph[code] = font.subarray(code * cellHeight, (code + 1) * cellHeight).every((bits) => bits === 0) ? 1 : 0;
+      }
       requestPaint();
     })
     .catch((e) => fail(missing("font/vga9x16.bin", e.message)));

@@ -16,18 +16,21 @@
 // CPU comes from /proc, as the machine's own scheduler counted it. The
 // page's main thread is the first thread of the busiest of the browser's
 // page processes (chromium's renderers, Firefox's tab processes, WebKit's
-// web process), which is the page's own: the others hold blank pages;
-// the whole browser is every process under the one the benchmark started:
-// utime and stime of each, split into the page processes, the GPU process,
-// the browser's own pages (chromium's WebUI, Firefox's extensions) and the
-// rest (the browser's first process, its network and utility processes). WebKit draws through Xvfb, which is counted beside it, not in
-// it. A figure is a share of one core over the wall-clock time measured.
+// web process), which is the page's own: the others hold blank pages. The
+// whole browser is every process under the one the benchmark started,
+// utime and stime of each, split into the page processes, the GPU process
+// (Firefox's compositing threads where it has none), the browser's own
+// pages (chromium's WebUI, Firefox's extensions) and the rest (the
+// browser's first process, its network and utility processes). WebKit
+// draws through Xvfb, which is counted beside it, not in it. A figure is a
+// share of one core over the wall-clock time measured.
 //
 // Bytes are everything the page loaded, compressed as a static host would
 // serve it (gzip -9, and brotli). --short is the quick run continuous
-// integration makes: fewer repetitions, shorter waits, no thresholds.
+// integration makes: fewer repetitions, shorter waits, no settling, no
+// thresholds.
 import { gzipSync, brotliCompressSync, constants } from "node:zlib";
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { cpus } from "node:os";
 import { execFileSync } from "node:child_process";
@@ -74,12 +77,35 @@ function threadCpu(pid, tid) {
   }
 }
 
+// Firefox composites in its first process when it has no GPU process, on
+// threads of these names: counted as its GPU work.
+const compositing = /^(Compositor|Renderer|SwComposite|WRRende|WRScene|Softwar)/;
+
+function compositingCpu(pid) {
+  let sum = 0;
+  let tasks = [];
+  try {
+    tasks = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return 0;
+  }
+  for (const tid of tasks) {
+    try {
+      if (compositing.test(readFileSync(`/proc/${pid}/task/${tid}/comm`, "utf8"))) sum += threadCpu(pid, tid) ?? 0;
+    } catch {
+      // the thread has ended
+    }
+  }
+  return sum;
+}
+
 // What every process of the session has used so far.
 function cpuNow(session) {
   const processes = session.processes().map((p) => ({
     ...p,
     total: processCpu(p.pid),
     main: p.role === "renderer" ? threadCpu(p.pid, p.pid) : 0,
+    compositing: session.engine === "firefox" && p.role === "browser" ? compositingCpu(p.pid) : 0,
   }));
   return { at: performance.now(), processes };
 }
@@ -96,7 +122,9 @@ function cpuBetween(a, b) {
   for (const p of b.processes) {
     if (p.total === null) continue;
     const q = before.get(p.pid);
-    by[p.role] += p.total - (q?.total ?? 0);
+    const composited = p.compositing - (q?.compositing ?? 0);
+    by[p.role] += p.total - (q?.total ?? 0) - composited;
+    by.gpu += composited;
     if (p.role === "renderer" && p.main !== null) main = Math.max(main, p.main - (q?.main ?? 0));
   }
   const pc = (v) => (v / wall) * 100;
@@ -127,7 +155,24 @@ async function bench(name) {
     rows.push({ measure, measured, goal, met: met === undefined ? "-" : met ? "yes" : "no" });
   const session = await start(name);
   let failed = null;
+  let settled = 0;
   try {
+    // A browser does work of its own for a minute or so after it starts
+    // (chromium readies its own pages, Firefox its extensions and
+    // telemetry), which would blur what the page costs: the full run lets
+    // it settle first, until five seconds in a row have cost it under half
+    // a percent of a core, a minute after its start at the earliest.
+    // WebKit's MiniBrowser starts only with its page.
+    if (!short && name !== "webkit") {
+      const began = performance.now();
+      for (;;) {
+        const a = cpuNow(session);
+        await new Promise((done) => setTimeout(done, 5000));
+        const quiet = cpuBetween(a, cpuNow(session)).whole < 0.5;
+        settled = (performance.now() - began) / 1000;
+        if ((quiet && settled >= 60) || settled >= 150) break;
+      }
+    }
     const [vw, vh] = (process.env.BENCH_VIEWPORT ?? "1600x900").split("x").map(Number);
     const page = await session.open({ width: vw, height: vh, prelude: "window.sudbinkaTrace = [];" });
     // Chromium also counts its renderer's tasks itself (TaskDuration of the
@@ -154,8 +199,11 @@ async function bench(name) {
         polling: 250,
         what: "the program's wait for a key",
       });
-    const keyWaitAfter = (events, t) => events.find((e) => e[1] === "wait-key" && e[0] >= t);
-    const paintAfter = (events, t) => events.find((e) => e[1] === "paint" && e[2] > 0 && e[0] >= t);
+    // The first wait for a key, or paint that paints something, after the
+    // event `after` in the trace's order: a browser whose clock counts whole
+    // milliseconds gives neighbouring events the same time.
+    const keyWaitAfter = (events, after) => events.find((e, i) => i > events.indexOf(after) && e[1] === "wait-key");
+    const paintAfter = (events, after) => events.find((e, i) => i > events.indexOf(after) && e[1] === "paint" && e[2] > 0);
 
     // Opening the page: the first frame, and the intro from its first
     // present to its wait for a key. The intro's CPU counts from the moment
@@ -168,9 +216,9 @@ async function bench(name) {
     const firstPaint = events.find((e) => e[1] === "first-paint");
     add("first frame after the page is opened (performance.now at the first paint)", ms(firstPaint[0]), "under 300 ms", firstPaint[0] < 300);
     const introStart = events.find((e) => e[1] === "present" && e[2] > 0);
-    const introEnd = keyWaitAfter(events, introStart[0]);
+    const introEnd = keyWaitAfter(events, introStart);
     const intro = introEnd[0] - introStart[0];
-    const introShown = paintAfter(events, introEnd[0])[0] - paintAfter(events, introStart[0])[0];
+    const introShown = paintAfter(events, introEnd)[0] - paintAfter(events, introStart)[0];
     add("intro, first paint to the paint of its last text", `${ms(introShown)}, ${percent(introShown, intro_pauses)}`, `${intro_pauses} ms within 2%`, Math.abs(introShown - intro_pauses) <= intro_pauses * 0.02);
     add("intro, the program's first present to its wait for a key", `${ms(intro)}, ${percent(intro, intro_pauses)}`, "-");
     let cpu = cpuBetween(before, after);
@@ -222,9 +270,10 @@ async function bench(name) {
       await waitForText(page, "IZLAZAK IZ SUDBINKE");
       const ev = await trace();
       const key = ev.find((e) => e[1] === "key" && e[2] === "Enter");
-      const wait = keyWaitAfter(ev, key[0]);
+      const wait = keyWaitAfter(ev, key);
       await page.sleep(50);
-      const shown = paintAfter(await trace(), wait[0]);
+      const later = await trace();
+      const shown = paintAfter(later, later[ev.indexOf(wait)]);
       return { took: wait[0] - key[0], shown: shown[0] - key[0], cpu: cpuBetween(a, b) };
     }
 
@@ -327,7 +376,7 @@ async function bench(name) {
   } finally {
     await session.stop();
   }
-  return { name, version: session.version, rows, failed };
+  return { name, version: session.version, rows, failed, settled };
 }
 
 // --- all of them ------------------------------------------------------------
@@ -338,7 +387,8 @@ for (const name of chosen.length > 0 ? chosen : engines) {
   const started = performance.now();
   const result = await bench(name).catch((e) => ({ name, version: "", rows: [], failed: e }));
   const took = ((performance.now() - started) / 1000).toFixed(0);
-  console.log(`\nBrowser benchmark${short ? " (short)" : ""}: ${result.version || name}, ${name === "webkit" ? "MiniBrowser under Xvfb" : "headless"}, on ${cpus().length} cores (${model}); ${took} s\n`);
+  const settled = result.settled ? `, ${result.settled.toFixed(0)} s of it letting the browser settle` : "";
+  console.log(`\nBrowser benchmark${short ? " (short)" : ""}: ${result.version || name}, ${name === "webkit" ? "MiniBrowser under Xvfb" : "headless"}, on ${cpus().length} cores (${model}); ${took} s${settled}\n`);
   console.log("| measure | measured | goal | met |");
   console.log("|---|---|---|---|");
   for (const r of result.rows) console.log(`| ${r.measure} | ${r.measured} | ${r.goal} | ${r.met} |`);

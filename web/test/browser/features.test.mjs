@@ -4,16 +4,19 @@
 // keyboard as on any page (focus on the screen at start, Tab out to the
 // controls and back), a tap that opens the phone's keyboard, a layout in
 // which nothing covers anything, steady text with blinking off, the page
-// offline after one visit, and the message a failed load shows. Every step
-// waits for what it expects.
+// offline after one visit, and the message a failed load or a page opened
+// from the disk shows. Every step waits for what it expects.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
+import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
 
 import { cellAt, find, readScreen, siteDir, start, waitForText } from "./lib.mjs";
 
 const intro = "Pritisnite bilo koju tipku za nastavak!";
+const lightGreen = "55ff55";
+const blue = "0000aa";
 const menuItems = ["START SUDBINKE", "POVIJEST SUDBINKE", "O AUTORU SUDBINKE", "IZLAZAK IZ SUDBINKE"];
 
 let session;
@@ -84,14 +87,17 @@ async function nameColours(page) {
   for (let py = 0; py < 16 && !lit; ++py) {
     for (let px = 0; px < 9 && !lit; ++px) if ((font[code * 16 + py] >> px) & 1) lit = [px, py];
   }
+  // A screenshot can come from a frame before the last change: the first
+  // counts once the name is seen shown.
+  const first = performance.now();
+  while ((await colourOfCell(page, at.x, at.y, ...lit)) !== lightGreen) {
+    assert.ok(performance.now() - first < 10_000, "the name never shows");
+  }
   const seen = new Set();
   const began = performance.now();
   while (performance.now() - began < 2000) seen.add(await colourOfCell(page, at.x, at.y, ...lit));
   return [...seen].sort();
 }
-
-const lightGreen = "55ff55";
-const blue = "0000aa";
 
 test("a screen reader reads the screen: the menu, its highlighted item, what changed", async (t) => {
   const page = await session.open({ width: 1280, height: 800 });
@@ -341,6 +347,18 @@ test("while the program waits, the page draws only at the turns of the blink", a
   assert.ok(paints.length >= 4 && paints.length <= 9, `${paints.length} paints in 2 s`);
   assert.ok(paints.every((e) => e[2] <= 1), `paints of ${paints.map((e) => e[2]).join(", ")} cells`);
   assert.deepEqual(trace.filter((e) => e[1] !== "paint"), [], "nothing else ran");
+
+  // And what they draw is the cursor, in the colour of its cell's text,
+  // on and off.
+  const screen = await readScreen(page);
+  const [x, y] = screen.cursor;
+  const cell = cellAt(screen, x, y);
+  const vga = ["000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
+    "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff"];
+  const seen = new Set();
+  const began = performance.now();
+  while (performance.now() - began < 2000) seen.add(await colourOfCell(page, x, y, 4, 15));
+  assert.deepEqual([...seen].sort(), [vga[cell.fg], vga[cell.bg]].sort(), `the cursor at (${x}, ${y}) blinks`);
   await page.close();
 });
 
@@ -390,4 +408,24 @@ test("a failed load says what is missing, in Croatian", async () => {
       session.withhold([]);
     }
   }
+});
+
+test("opened from the disk, the page says to serve its folder", async (t) => {
+  const page = await session.open({ width: 1280, height: 800 });
+  if (typeof page.native?.goto !== "function") {
+    t.skip(`${session.engine}'s driver here opens only the tests' server`);
+    await page.close();
+    return;
+  }
+  await page.native.goto(pathToFileURL(join(siteDir(), "index.html")).href);
+  const message = await page.waitFor(
+    () => {
+      const p = document.getElementById("problem");
+      return p && !p.hidden && p.textContent;
+    },
+    null,
+    { what: "the message for a page opened from the disk" },
+  );
+  assert.ok(message.includes("node web/serve.mjs"), message);
+  await page.close();
 });
