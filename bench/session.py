@@ -124,6 +124,11 @@ class Program:
             return False
         self.chunks.append((time.monotonic(), len(self.out)))
         self.out += data
+        # The program asks the terminal about itself at start and waits (at
+        # most 150 ms) for the device attributes, which every terminal
+        # answers at once; so does this one.
+        if b"\x1b[c" in data:
+            os.write(self.master, b"\x1b[?62;22c")
         return True
 
     def mark(self):

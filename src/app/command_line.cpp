@@ -33,6 +33,8 @@ Ctrl+C is an ordinary key: leave through IZLAZAK IZ SUDBINKE.
 Environment:
   TERM                     the terminal type; colours follow what it offers
   COLORTERM                truecolor or 24bit: the exact VGA colours
+  COLORFGBG                the background as a colour number, where the
+                           terminal does not say its own (rxvt: 15;0)
   ESCDELAY                 milliseconds to wait after Esc (25 when not set)
   NO_COLOR                 when not empty, the program runs in monochrome
   LC_ALL, LC_CTYPE, LANG   the locale; in UTF-8 every glyph is shown as is

@@ -179,14 +179,27 @@ void TerminalDevice::Impl::ask_terminal() {
     TerminalAnswers answers;
     decoder_.keep_reports(true);
     send(terminal_questions(palette, probe));
-    wait(Clock::now() + answer_time_limit, [&] {
-        for (const std::string& report : decoder_.take_reports())
-            take_answer(report, answers);
-        return answers.done;
-    });
+    // Signals wait for the program's own loop: the terminal is not the
+    // program's yet. A terminal gone meanwhile is found there too.
+    const Clock::time_point until = Clock::now() + answer_time_limit;
+    try {
+        for (;;) {
+            for (const std::string& report : decoder_.take_reports())
+                take_answer(report, answers);
+            const Clock::time_point now = Clock::now();
+            if (answers.done || now >= until || TerminalSignals::ending_signal() != 0) break;
+            wait_once(until - now);
+        }
+    } catch (const ProgramExit&) {
+    }
     decoder_.keep_reports(false);
 
-    look_ = TerminalLook{depth_, own_colours_, answers.background, xterm_palette};
+    // The Linux console answers no colour questions; its palette is the
+    // VGA one, on which the PC's colours read as they did on a PC.
+    const char* type = termname();
+    const bool linux_console = type != nullptr && std::string_view(type).starts_with("linux");
+    look_ = TerminalLook{depth_, own_colours_, answers.background,
+                         linux_console ? linux_console_palette : xterm_palette};
     for (int i = 0; i < 16; ++i) {
         if (answers.palette[i]) look_.palette[i] = *answers.palette[i];
     }

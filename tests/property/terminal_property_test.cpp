@@ -145,7 +145,8 @@ std::string describe(const Look& l) {
 
 // What the model's cell must look like on a terminal with these colours;
 // `blink` is whether the terminal's blink attribute is to be on.
-Look expected_look(const Attribute& a, Colours colours, bool blink, const Answers& answers) {
+Look expected_look(const Attribute& a, Colours colours, bool blink, const Answers& answers,
+                   const std::array<int, 16>& assumed_palette) {
     Look l;
     l.blink = a.blink && blink;
     switch (colours) {
@@ -186,7 +187,7 @@ Look expected_look(const Attribute& a, Colours colours, bool blink, const Answer
     if (colours == Colours::ansi8 || colours == Colours::ansi16) {
         const int pc_fg = a.own_fg ? 7 : a.fg;
         const int pc_bg = a.own_bg ? 0 : a.bg;
-        const auto& palette = answers.palette ? *answers.palette : xterm_palette;
+        const auto& palette = answers.palette.value_or(assumed_palette);
         if (!readable(l, colours, palette, answers.background) &&
             contrast(vga[pc_fg], vga[pc_bg]) >= readable_contrast)
             l.any_readable = true;
@@ -245,14 +246,21 @@ class Emulator {
     Emulator& operator=(const Emulator&) = delete;
 
     void feed(std::string_view bytes) {
+        std::string wide;
         if (ambiguous_wide_) {
             held_.append(bytes);
-            const std::string wide = widened();
-            if (!wide.empty()) vterm_input_write(vt_, wide.data(), wide.size());
-            return;
+            wide = widened();
+            bytes = wide;
         }
-        if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+        if (!erases_in_colour_) {
+            erase_plainly(bytes);
+        } else if (!bytes.empty()) {
+            vterm_input_write(vt_, bytes.data(), bytes.size());
+        }
     }
+    // Erases to the terminal's own colours whatever the current background
+    // (a terminal without bce); libvterm always erases in the current one.
+    void erase_without_colour() { erases_in_colour_ = false; }
     // Draws the characters East Asian terminals may draw wide two columns
     // wide, as VTE and iTerm2 do when set so (libvterm itself has no such
     // setting): each is drawn as a CJK character.
@@ -343,6 +351,76 @@ class Emulator {
         return out;
     }
 
+    // Follows the background colour each SGR sets, and sends every erase
+    // (ech, el, ed, ich) with the background turned to the terminal's own
+    // and back. A sequence broken off at the end waits for the next feed.
+    void erase_plainly(std::string_view bytes) {
+        pending_csi_.append(bytes);
+        std::string out;
+        std::size_t i = 0;
+        while (i < pending_csi_.size()) {
+            if (pending_csi_[i] != '\x1b') {
+                out += pending_csi_[i++];
+                continue;
+            }
+            if (i + 1 == pending_csi_.size()) break;
+            if (pending_csi_[i + 1] != '[') {
+                out += pending_csi_[i++];
+                continue;
+            }
+            std::size_t end = i + 2;
+            while (end < pending_csi_.size() &&
+                   static_cast<unsigned char>(pending_csi_[end]) >= 0x20 &&
+                   static_cast<unsigned char>(pending_csi_[end]) <= 0x3f)
+                ++end;
+            if (end == pending_csi_.size()) break;
+            const char final = pending_csi_[end];
+            const std::string params = pending_csi_.substr(i + 2, end - i - 2);
+            const std::string sequence = pending_csi_.substr(i, end - i + 1);
+            if (final == 'm') {
+                follow_background(params);
+                out += sequence;
+            } else if (final == 'X' || final == 'K' || final == 'J' || final == '@') {
+                out += "\x1b[49m" + sequence;
+                if (!background_.empty()) out += "\x1b[" + background_ + "m";
+            } else {
+                out += sequence;
+            }
+            i = end + 1;
+        }
+        pending_csi_.erase(0, i);
+        if (!out.empty()) vterm_input_write(vt_, out.data(), out.size());
+    }
+    void follow_background(const std::string& params) {
+        std::vector<std::string> p;
+        std::size_t start = 0;
+        for (std::size_t k = 0; k <= params.size(); ++k) {
+            if (k == params.size() || params[k] == ';') {
+                p.push_back(params.substr(start, k - start));
+                start = k + 1;
+            }
+        }
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            const std::string& f = p[k];
+            if (f.empty() || f == "0" || f == "49") {
+                background_.clear();
+            } else if (f.starts_with("48:")) {
+                background_ = f;
+            } else if (f == "48" && k + 2 < p.size() && p[k + 1] == "5") {
+                background_ = "48;5;" + p[k + 2];
+                k += 2;
+            } else if (f == "48" && k + 4 < p.size() && p[k + 1] == "2") {
+                background_ = "48;2;" + p[k + 2] + ";" + p[k + 3] + ";" + p[k + 4];
+                k += 4;
+            } else if (f == "38" && k + 1 < p.size()) {
+                k += p[k + 1] == "5" ? 2 : 4;
+            } else if ((f.size() == 2 && f[0] == '4' && f[1] >= '0' && f[1] <= '7') ||
+                       (f.size() == 3 && f.starts_with("10"))) {
+                background_ = f;
+            }
+        }
+    }
+
     static void on_output(const char* s, std::size_t length, void* self) {
         auto& e = *static_cast<Emulator*>(self);
         const std::string_view reply(s, length);
@@ -378,6 +456,9 @@ class Emulator {
     Answers answers_;
     bool ambiguous_wide_ = false;
     std::string held_;
+    bool erases_in_colour_ = true;
+    std::string pending_csi_;
+    std::string background_;  // the current background's SGR, empty for the terminal's own
     VTermParserCallbacks fallbacks_{};
     std::string replies_;
 };
@@ -633,8 +714,36 @@ class TestTerminalType {
     bool ok_ = false;
 };
 
+// The boolean capability of the entry that `environment` names (TERM, and
+// TERMINFO for a type of the test's own), as tput reads it.
+bool entry_flag(const std::vector<std::string>& environment, const char* name) {
+    std::string command = "env";
+    for (const std::string& e : environment) {
+        if (e.starts_with("TERM=") || e.starts_with("TERMINFO=")) command += " '" + e + "'";
+    }
+    command += " tput ";
+    command += name;
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        throw std::runtime_error("tput (ncurses-bin) cannot read the terminal's entry");
+    return WEXITSTATUS(status) == 0;
+}
+
 std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.name;
+}
+
+// The palette a terminal that gives none is taken to show: the Linux
+// console's own (the VGA colours), xterm's elsewhere.
+const std::array<int, 16>& assumed_palette(const Case& c) {
+    static constexpr std::array<int, 16> linux_console = {
+        0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+        0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+    };
+    for (const std::string& e : c.environment) {
+        if (e == "TERM=linux") return linux_console;
+    }
+    return xterm_palette;
 }
 
 // The glyph the model's byte shows, blinking cells hidden when the device has
@@ -686,12 +795,13 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
                 if (shown > U' ' && shown < 0x7f) glyph = shown;
             }
             model_row += utf8(glyph);
-            const Look want = expected_look(m.attr, c.colours, blink_attribute, c.answers);
+            const Look want =
+                expected_look(m.attr, c.colours, blink_attribute, c.answers, assumed_palette(c));
             const Look got = term.look(left + x - 1, top + y - 1);
             const bool visible = !blank(glyph);
             const bool fg_right =
                 want.any_readable
-                    ? readable(got, c.colours, c.answers.palette.value_or(xterm_palette),
+                    ? readable(got, c.colours, c.answers.palette.value_or(assumed_palette(c)),
                                c.answers.background)
                     : want.fg == got.fg && want.bold == got.bold;
             const bool same = want.bg == got.bg && want.reverse == got.reverse &&
@@ -769,6 +879,8 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
 
     Emulator term(c.size.columns, c.size.rows, c.answers);
     if (c.ambiguous_wide) term.draw_ambiguous_wide();
+    // Erasing in colour only where the entry says the terminal does (bce).
+    if (!entry_flag(environment, "bce")) term.erase_without_colour();
     std::vector<std::string> arguments = {"draw", std::to_string(c.seed),
                                           std::to_string(c.batches)};
     if (c.steady) arguments.push_back("steady");
@@ -948,6 +1060,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ambiguous_characters_wide", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, true, false, 23, 40,
              nullptr, nullptr, nullptr, false, {}, true},
         Case{"mlterm_8_colours", {"TERM=mlterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 20, 40},
+        // Erasing (ech, el) that leaves the terminal's own background
+        // whatever the current one (no bce).
+        Case{"no_erasing_in_colour", {}, Colours::xterm256, true, false, {80, 25}, false, false, 24, 60,
+             "xterm-256color", "bce@,"},
+        // The Linux console: 8 colours and bold, no alternate screen.
+        Case{"linux_console", {"TERM=linux"}, Colours::ansi8, true, false, {80, 25}, false, false, 25, 40},
         Case{"xterm_8_colours", {"TERM=xterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 3, 40},
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
         Case{"no_colour_asked", {"TERM=xterm-256color", "NO_COLOR=1"}, Colours::none, true, false, {80, 25}, false, false, 5, 40},

@@ -183,12 +183,19 @@ wait_for_style() {
         shows_in_style "$1" "$2"
 }
 
+# Shown, and not in the terminal's blink attribute, from one look at the
+# screen: a second look could fall in the hidden half of the blink.
+shown_without_blink() {
+    local style
+    style=$(style_at "$1")
+    [[ "$style" == fg=* ]] || return 1
+    [[ "$style" != *blink* ]] || fail "'$1' is drawn in the terminal's blink attribute"
+}
+
 expect_blinking() {
-    local round style
+    local round
     for round in 1 2; do
-        wait_until "${2:-20}" "'$1' showing (round $round)" on_screen "$1"
-        style=$(style_at "$1")
-        [[ "$style" != *blink* ]] || fail "'$1' is drawn in the terminal's blink attribute"
+        wait_until "${2:-20}" "'$1' showing (round $round)" shown_without_blink "$1"
         wait_until "${2:-20}" "'$1' hiding (round $round)" not_on_screen "$1"
     done
     wait_until "${2:-20}" "'$1' showing again" on_screen "$1"

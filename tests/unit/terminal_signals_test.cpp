@@ -96,7 +96,12 @@ TEST(TerminalSignals, CrashGoesOnToTheHandlerItReplaced) {
     for (const Crash& c : crashes) {
         SCOPED_TRACE(c.name);
         const auto crash = [&c] {
-            if (c.earlier_handler) install_earlier_handler(c.signal);
+            // A sanitizer has a handler of its own in place from the start.
+            if (c.earlier_handler) {
+                install_earlier_handler(c.signal);
+            } else {
+                signal(c.signal, SIG_DFL);
+            }
             TerminalSignals signals(some_modes());
             if (c.real_fault) {
                 fault();

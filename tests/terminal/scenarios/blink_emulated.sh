@@ -16,11 +16,11 @@ TERMINFO="$work/terminfo" infocmp sudbinka-noblink | grep -q 'blink=' &&
 start_program 80 25 'TERMINFO=./terminfo TERM=sudbinka-noblink exec "$SUDBINKA"'
 wait_for "Pritisnite bilo koju tipku za nastavak!"
 name_row() { screen_text | sed -n 10p; }
-name_shown() { name_row | grep -qF "S U D B I N K A"; }
-name_hidden() { name_row | grep -qF "V 1.1b" && ! name_shown; }
+name_hidden() { name_row | grep -qF "V 1.1b" && ! name_row | grep -qF "S U D B I N K A"; }
 for round in 1 2; do
-    wait_until 20 "the name showing (round $round)" name_shown
-    expect_style "S U D B I N K A" "fg=83 bg=19"
+    # One look at the screen for both: a second look could fall in the
+    # hidden half of the blink.
+    wait_for_style "S U D B I N K A" "fg=83 bg=19"
     wait_until 20 "the name hiding (round $round)" name_hidden
 done
 send_keys Space

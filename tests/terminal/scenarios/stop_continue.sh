@@ -25,7 +25,7 @@ diff -u "$work/stty.before" "$work/stty.stopped" ||
 
 touch "$work/job.go"
 wait_for "IZLAZAK IZ SUDBINKE"
-expect_style "START SUDBINKE" "fg=231 bg=248"
+wait_for_style "START SUDBINKE" "fg=231 bg=248"
 # Back on the terminal's alternate screen: the shell's screen, beneath, stays.
 [[ "$(tm display-message -p -t "$session" '#{alternate_on}')" == 1 ]] ||
     fail "the program drew its screen on the normal screen after the stop"
@@ -39,7 +39,7 @@ tm send-keys -t "$session" -R  # someone else used the terminal meanwhile
 wait_for_gone "GLAVNI MENI"
 touch "$work/job.go"
 wait_for "IZLAZAK IZ SUDBINKE"
-expect_style "POVIJEST SUDBINKE" "fg=231 bg=248"
+wait_for_style "POVIJEST SUDBINKE" "fg=231 bg=248"
 [[ "$(tm display-message -p -t "$session" '#{alternate_on}')" == 1 ]] ||
     fail "the program drew its screen on the normal screen after the reset"
 

@@ -56,6 +56,12 @@ inline constexpr std::array<int, 16> xterm_palette = {
     0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
+// The Linux console's own palette, ANSI order: the VGA colours.
+inline constexpr std::array<int, 16> linux_console_palette = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+};
+
 // What the device knows of the terminal's colours.
 struct TerminalLook {
     ColourDepth depth = ColourDepth::mono;
