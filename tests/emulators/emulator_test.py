@@ -669,7 +669,6 @@ class Compositor:
     """sway on its headless backend, with one 800x600 output."""
 
     def __init__(self, work):
-        self.work = work
         self.runtime = os.path.join(work, "runtime")
         os.mkdir(self.runtime, 0o700)
         # The work folder is the Wayland programs' too: the scripts, what
@@ -1130,7 +1129,9 @@ def check_readable(report, check, cells, screen, capture, looks, words,
 
 def check_handle(report, profile, capture, looks):
     """The credits' handle, white: on dark it must show white, brighter
-    than the terminal's own light grey; on light it must read well."""
+    than the terminal's own light grey (checked here); on light it must read
+    well. Gives the handle's cells, their words and the contrast the check
+    that they are seen wants there."""
     cells = [(x, 5) for x in range(32, 40)]
     words = "'GrUmBaLo' (row 5, cols 32-39)"
     if profile == "light":
