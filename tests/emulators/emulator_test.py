@@ -884,14 +884,17 @@ def measure(x, args, work, env):
     try:
         wait_until(20, "the measuring picture being drawn",
                    lambda: os.path.exists(os.path.join(work, "measured")))
-        # Some emulators (kitty) show the picture a while after the script
-        # has sent it: until then the window is one colour and has no grid.
+        # Some emulators (kitty, alacritty) show the picture a while after
+        # the script has sent it: until then the window is one colour, the
+        # profile's background or black, which is no fill.
         seen = {}
 
         def grid_shown():
             seen["capture"] = capture = settled_capture(term) or term.capture()
             w, h = capture.width, capture.height
-            seen["grid"] = find_grid(capture, capture.at(w // 2, h - h // 8))  # below the samples
+            fill = capture.at(w // 2, h - h // 8)  # below every sample row
+            seen["grid"] = None if fill in (PROFILES[args.profile][1], (0, 0, 0)) \
+                else find_grid(capture, fill)
             return seen["grid"] is not None and capture
         try:
             capture = wait_until(10, "an 80x25 grid showing", grid_shown)
