@@ -13,5 +13,10 @@ if(SUDBINKA_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSC
   if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE|-fsanitize")
     add_compile_definitions($<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
   endif()
-  add_link_options(LINKER:-z,relro LINKER:-z,now)
+  # Only ELF linkers know relocation tables (macOS's does not).
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "LINKER:-z,relro,-z,now" SUDBINKA_LINKER_RELRO)
+  if(SUDBINKA_LINKER_RELRO)
+    add_link_options(LINKER:-z,relro LINKER:-z,now)
+  endif()
 endif()

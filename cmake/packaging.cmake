@@ -74,5 +74,6 @@ function(sudbinka_manual_test)
     add_test(NAME manual_page
              COMMAND ${PROJECT_SOURCE_DIR}/tools/check_manual.sh
                      ${PROJECT_SOURCE_DIR}/man/sudbinka.6 ${PROJECT_VERSION})
+    set_tests_properties(manual_page PROPERTIES LABELS unit)
   endif()
 endfunction()

@@ -1,13 +1,16 @@
-// The page's side of the web device: it paints the frame the program
+// The page's side of the web device: it paints the page frame the program
 // presents onto a 720x400 canvas (80x25 cells of 9x16 pixels, the VGA text
 // mode) scaled in whole device pixels, blinks at the PC's rate with the
-// cursor the VGA draws, and hands the program its keys: the keyboard's, the
-// phone keyboard's through a hidden input field, and the row of keys on
-// touch screens.
+// cursor the VGA draws, keeps the screen's text for screen readers and for
+// copying, and hands the program its keys: the keyboard's while the screen
+// has the focus, the phone keyboard's through a hidden input field, and the
+// row of keys on touch screens. When the program cannot start it says why.
 //
 // The program runs on this same thread and comes back here only while it
 // waits. A present marks cells as unpainted and asks for a paint; the page
-// paints only those cells, at most 30 times a second.
+// paints only those cells, at most 30 times a second. While the program
+// waits for a key nothing runs but a timer at each turn of the blink phase
+// (four a second), which paints the few cells that blink.
 "use strict";
 
 (() => {
@@ -33,64 +36,93 @@
   );
 
   const canvas = document.getElementById("screen");
-  const frameBox = document.getElementById("frame");
-  // Desynchronized: the canvas goes to the screen without waiting for the
-  // page's next frame, which in a software-rendered browser halves what a
-  // paint costs the page's thread.
-  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
-  const image = context.createImageData(width, height);
-  const pixels = new Uint32Array(image.data.buffer);
-  const blinkCanvas = document.getElementById("blink");
-  const blinkContext = blinkCanvas.getContext("2d");
-  const blinkImage = blinkContext.createImageData(width, height);
-  const blinkPixels = new Uint32Array(blinkImage.data.buffer);
-  const covers = new Uint32Array(columns * rows); // what the blink canvas holds per cell
-  const cursorBox = document.getElementById("cursor");
-  const blinkHalfPeriod = 250; // ms shown, then as long hidden, as a PC blinks
+  const screenArea = document.getElementById("screen-area");
+  const rowsBox = document.getElementById("rows");
+  const said = document.getElementById("said");
+  const problem = document.getElementById("problem");
   const typing = document.getElementById("typing");
   const again = document.getElementById("again");
+  const blinkingButton = document.getElementById("blinking");
+  const blinkHalfPeriod = 250; // ms shown, then as long hidden, as a PC blinks
 
   const trace = Array.isArray(window.sudbinkaTrace) ? window.sudbinkaTrace : null;
   const record = trace ? (kind, value) => trace.push([performance.now(), kind, value]) : null;
 
+  // --- when the page cannot start -------------------------------------------
+
+  let failed = false;
+
+  // Shows why the program cannot run, in place of the screen.
+  function fail(message) {
+    if (failed) return;
+    failed = true;
+    problem.textContent = message;
+    problem.hidden = false;
+    screenArea.hidden = true;
+    if (record) record("failed", message);
+  }
+
+  const missing = (file, why) =>
+    `Sudbinka se ne može pokrenuti: datoteka ${file} nije se učitala (${why}). ` +
+    "Osvježite stranicu; ako se to ponovi, na poslužitelju nedostaje dio stranice.";
+
+  // Opened from the disk, the browser lets the page load neither the
+  // program nor the font; a local server is all it takes.
+  if (location.protocol === "file:") {
+    fail(
+      "Sudbinka se ne može pokrenuti iz datoteke na disku: preglednik tako otvorenoj stranici " +
+        "ne da učitati program. Poslužite mapu stranice, npr. naredbom node web/serve.mjs, " +
+        "i otvorite adresu koju ona ispiše (http://127.0.0.1:8080/).",
+    );
+    return;
+  }
+  if (typeof createSudbinka !== "function") {
+    fail(missing("sudbinka.js", "nema je"));
+    return;
+  }
+
+  const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
+  const image = context.createImageData(width, height);
+  const pixels = new Uint32Array(image.data.buffer);
+
   let module = null;
-  let frame = 0; // address of the PageFrame
+  let pageFrame = 0; // address of the PageFrame in the module's memory
   let frameCells = null; // views of it
   let frameUnpaintedCells = null;
   let font = null; // 256 glyphs x 16 rows of 9 bits
   let firstPaint = 0;
+  let keyWaiter = null; // the program's way on, while it waits for a key
 
   // --- painting -------------------------------------------------------------
   //
-  // Blinking cells and the cursor are drawn two ways. While the program
-  // animates, the page paints often anyway, so it paints them in their
-  // phase on the canvas. While the program rests (it waits for a key, or in
-  // a pause of a tenth of a second or more), painting four frames a second
-  // for them alone would keep the page's thread busy; then the canvas shows
-  // blinking cells with their glyphs, a second canvas above it holds their
-  // background, and the compositor blinks it and the cursor (style.css)
-  // with nothing running on the page's thread.
+  // Blinking cells and the cursor are painted in their phase: a paint of an
+  // animation paints them as it finds the phase, and while the program
+  // rests a timer at each turn of the phase paints just them. With blinking
+  // off (the page's control, or prefers-reduced-motion) blinking text and
+  // the cursor stand still, shown, and no timer runs at all.
 
-  let resting = false;
+  let steady = false; // blinking off
   let phaseShown = true; // the blink phase the canvas shows
   let cursorCell = -1; // the cell whose paint has the cursor in it
-  let shownCursor = "";
   let phaseTimer = 0;
+  // Per row, when the program last changed it (performance.now()), for the
+  // text layer: a row that keeps changing is not read out.
+  const rowChanged = new Float64Array(rows);
+  // Per row, the first and last column painted in a paint.
+  const spanStart = new Int16Array(rows);
+  const spanEnd = new Int16Array(rows);
 
   function shownAt(now) {
     return Math.floor(now / blinkHalfPeriod) % 2 === 0;
   }
 
-  // One cell: its glyph on the canvas (hidden in the hidden phase if it
-  // blinks, with the underline cursor if it has it), and its background on
-  // the blink canvas if it blinks (transparent otherwise). Returns whether
-  // the blink canvas changed.
+  // One cell's pixels: its glyph in its colours (hidden in the hidden
+  // phase if it blinks), with the underline cursor if it has it.
   function paintCell(index, value, on, cursorHere) {
     const glyph = (value & 0xff) * cellHeight;
     const fg = palette[(value >> 8) & 15];
     const bg = palette[(value >> 12) & 7];
-    const blinks = (value & 0x8000) !== 0;
-    const hide = blinks && !on;
+    const hide = (value & 0x8000) !== 0 && !on;
     const row = (index / columns) | 0;
     const start = row * cellHeight * width + (index - row * columns) * cellWidth;
     // Each pixel is the background with the difference to the foreground
@@ -110,83 +142,83 @@
       pixels[p + 7] = bg ^ (diff & -((bits >> 7) & 1));
       pixels[p + 8] = bg ^ (diff & -((bits >> 8) & 1));
     }
-    const cover = blinks ? bg : 0;
-    if (covers[index] === cover) return false;
-    covers[index] = cover;
-    for (let y = 0, p = start; y < cellHeight; ++y, p += width) blinkPixels.fill(cover, p, p + cellWidth);
-    return true;
   }
+
+  function frameViews() {
+    const heap = module.HEAPU8;
+    if (!frameCells || frameCells.buffer !== heap.buffer) {
+      frameCells = new Uint32Array(heap.buffer, pageFrame, columns * rows);
+      frameUnpaintedCells = heap.subarray(pageFrame + frameUnpainted, pageFrame + frameUnpainted + columns * rows);
+    }
+  }
+
+  // A cell the page marks for its own repaint (the cursor came or went),
+  // apart from the device's mark of 1 for a cell the program changed.
+  const repaint = 2;
 
   function paint() {
     if (!module || !font) return;
+    frameViews();
     const heap = module.HEAPU8;
-    if (!frameCells || frameCells.buffer !== heap.buffer) {
-      frameCells = new Uint32Array(heap.buffer, frame, columns * rows);
-      frameUnpaintedCells = heap.subarray(frame + frameUnpainted, frame + frameUnpainted + columns * rows);
-    }
     const cells = frameCells;
     const unpainted = frameUnpaintedCells;
     const now = performance.now();
-    const on = resting || shownAt(now);
+    const on = steady || shownAt(now);
     const turned = on !== phaseShown;
     phaseShown = on;
-    const cx = heap[frame + frameCursorX];
-    const cy = heap[frame + frameCursorY];
+    const cx = heap[pageFrame + frameCursorX];
+    const cy = heap[pageFrame + frameCursorY];
     const cursor = (cy - 1) * columns + cx - 1;
-    const wantCursor = !resting && on ? cursor : -1;
+    const under = cells[cursor];
+    // A cursor in its cell's own background colour shows nothing to blink.
+    const cursorShows = ((under >> 8) & 15) !== ((under >> 12) & 7);
+    const wantCursor = on ? cursor : -1;
     if (wantCursor !== cursorCell) {
-      if (cursorCell >= 0) unpainted[cursorCell] = 1;
-      if (wantCursor >= 0) unpainted[wantCursor] = 1;
+      if (cursorCell >= 0) unpainted[cursorCell] = unpainted[cursorCell] || repaint;
+      if (wantCursor >= 0) unpainted[wantCursor] = unpainted[wantCursor] || repaint;
       cursorCell = wantCursor;
     }
 
-    let top = rows;
-    let bottom = -1;
-    let coverTop = rows;
-    let coverBottom = -1;
+    spanStart.fill(columns);
+    spanEnd.fill(-1);
     let count = 0;
     let blinking = 0;
     for (let i = 0; i < columns * rows; ++i) {
       const value = cells[i];
       const blinks = (value & 0x8000) !== 0;
       if (blinks) ++blinking;
-      if (!unpainted[i] && !(turned && blinks)) continue;
+      const mark = unpainted[i];
+      if (!mark && !(turned && blinks)) continue;
       unpainted[i] = 0;
-      const row = Math.floor(i / columns);
-      if (paintCell(i, value, on, i === cursorCell)) {
-        if (row < coverTop) coverTop = row;
-        coverBottom = row;
-      }
-      if (row < top) top = row;
-      bottom = row;
+      const row = (i / columns) | 0;
+      const column = i - row * columns;
+      if (mark === 1) rowChanged[row] = now;
+      paintCell(i, value, on, i === cursorCell);
+      if (column < spanStart[row]) spanStart[row] = column;
+      spanEnd[row] = column;
       ++count;
     }
-    // Only the rows that changed go to the canvases.
-    if (count > 0) {
+    // Only what changed goes to the canvas: the rectangle around it all
+    // when much changed, else each row's changed stretch (a turn of the
+    // phase is the blinking cells and the cursor's one cell).
+    if (count > columns * 2) {
+      let top = 0;
+      while (spanEnd[top] < 0) ++top;
+      let bottom = rows - 1;
+      while (spanEnd[bottom] < 0) --bottom;
       context.putImageData(image, 0, 0, 0, top * cellHeight, width, (bottom - top + 1) * cellHeight);
-    }
-    if (coverBottom >= 0) {
-      const h = (coverBottom - coverTop + 1) * cellHeight;
-      blinkContext.putImageData(blinkImage, 0, 0, 0, coverTop * cellHeight, width, h);
-    }
-    blinkCanvas.classList.toggle("covering", blinking > 0);
-
-    const under = cells[cursor];
-    const shown = `${cx},${cy},${(under >> 8) & 15}`;
-    if (resting && shown !== shownCursor) {
-      shownCursor = shown;
-      // A transform moves it without a layout: in steps of its own size, a
-      // cell across and two pixel rows down.
-      cursorBox.style.transform = `translate(${(cx - 1) * 100}%, ${((cy - 1) * cellHeight + 14) * 50}%)`;
-      cursorBox.style.background = `#${vga[(under >> 8) & 15].toString(16).padStart(6, "0")}`;
+    } else if (count > 0) {
+      for (let y = 0; y < rows; ++y) {
+        if (spanEnd[y] < 0) continue;
+        const x = spanStart[y] * cellWidth;
+        const w = (spanEnd[y] - spanStart[y] + 1) * cellWidth;
+        context.putImageData(image, 0, 0, x, y * cellHeight, w, cellHeight);
+      }
     }
 
-    if (!resting && !phaseTimer) {
-      // The next turn of the phase, for the blinking cells and the cursor.
-      phaseTimer = setTimeout(() => {
-        phaseTimer = 0;
-        if (!resting) requestPaint(0);
-      }, (Math.floor(now / blinkHalfPeriod) + 1) * blinkHalfPeriod - now + 1);
+    // The next turn of the phase, when anything on the screen blinks.
+    if (!steady && !phaseTimer && !document.hidden && (blinking > 0 || cursorShows)) {
+      phaseTimer = setTimeout(turnPhase, (Math.floor(now / blinkHalfPeriod) + 1) * blinkHalfPeriod - now + 1);
     }
 
     if (record) record("paint", count);
@@ -194,6 +226,25 @@
       firstPaint = now;
       if (record) record("first-paint", 0);
     }
+  }
+
+  // A turn of the phase paints at once, unless a paint is coming anyway
+  // (it then shows the new phase): that paint may have to wait for the end
+  // of the program's last pause.
+  function turnPhase() {
+    phaseTimer = 0;
+    if (!paintTimer) paintNow();
+  }
+
+  // Every cell painted anew, at once: the blink setting changed, or the
+  // page comes back into view.
+  function repaintAll() {
+    if (!module || !font) return;
+    frameViews();
+    for (let i = 0; i < columns * rows; ++i) frameUnpaintedCells[i] = frameUnpaintedCells[i] || repaint;
+    clearTimeout(phaseTimer);
+    phaseTimer = 0;
+    if (!paintTimer) paintNow();
   }
 
   // A paint costs the page's thread far more than a step of an animation
@@ -213,6 +264,11 @@
     paintTimer = 0;
     lastPaint = performance.now();
     paint();
+    if (keyWaiter && textDue) {
+      // The screen the program waits on is painted: the text follows it.
+      textDue = false;
+      setTimeout(() => updateText(true));
+    }
   }
 
   // The coming paint, at `at`, or as soon as the program has handed the
@@ -251,19 +307,10 @@
   // The program begins to wait: for a key, or in a pause of `restingPause`
   // or more (rest), or in a short pause. `shownFrom`: its last pause ends
   // then, so the screen it waits on is painted no sooner.
+  let resting = false;
   function waiting(rest, shownFrom = 0) {
     if (rest !== resting) {
       resting = rest;
-      if (rest) {
-        // The compositor's blinking takes up the phase where the page's left it.
-        const delay = `${-(performance.now() % (2 * blinkHalfPeriod))}ms`;
-        blinkCanvas.style.animationDelay = delay;
-        cursorBox.style.animationDelay = delay;
-        shownCursor = "";
-        clearTimeout(phaseTimer);
-        phaseTimer = 0;
-      }
-      frameBox.classList.toggle("resting", rest);
       // The screen the program rests on is painted as soon as its last
       // pause is over, and not before.
       if (rest) paintAt(shownFrom);
@@ -273,29 +320,111 @@
     }
   }
 
-  // --- sizing ---------------------------------------------------------------
+  // --- the screen as text ---------------------------------------------------
+  //
+  // The 25 rows, laid as transparent text over the canvas (a reader finds
+  // them; a pointer selects and copies them), and a polite live region with
+  // what changed (screen_text.js). They follow the screen when the program
+  // waits for a key, and twice a second while it runs on, where only rows
+  // that have stood still half a second are read out.
 
-  // The largest whole number of device pixels a VGA pixel can take; where
-  // not even two fit on a dense screen (a phone), the screen fills the room
-  // at the exact ratio instead, still without smoothing.
-  function fit() {
-    const stage = frameBox.parentElement;
-    const dpr = window.devicePixelRatio || 1;
-    const roomWidth = stage.clientWidth * dpr;
-    const roomHeight = stage.clientHeight * dpr;
-    const ratio = Math.min(roomWidth / width, roomHeight / height);
-    let scale = Math.floor(ratio);
-    if (scale < 1 || (scale < 2 && dpr >= 2)) scale = ratio;
-    const w = Math.floor(width * scale);
-    const h = Math.floor(height * scale);
-    frameBox.style.width = `${w / dpr}px`;
-    frameBox.style.height = `${h / dpr}px`;
-    frameBox.style.left = `${Math.floor((roomWidth - w) / 2) / dpr}px`;
-    frameBox.style.top = `${Math.floor((roomHeight - h) / 2) / dpr}px`;
+  const screenText = window.sudbinkaScreenText;
+  const announcer = new screenText.Announcer();
+  const rowBoxes = [];
+  for (let y = 0; y < rows; ++y) {
+    const row = document.createElement("div");
+    row.textContent = " ".repeat(columns);
+    rowBoxes.push(row);
+    rowsBox.append(row);
+  }
+  const settleTime = 400;
+  const textInterval = 500;
+  let textDue = false; // the screen the program waits on is not yet in text
+  let textTimer = 0;
+  const settled = new Array(rows).fill(true);
+
+  // One row of the text layer, the highlighted item in a <mark>.
+  function showRow(y, line, mark) {
+    const box = rowBoxes[y];
+    const shown = mark ? `${mark.column}:${line}` : line;
+    if (box.dataset.shown === shown) return;
+    box.dataset.shown = shown;
+    if (!mark) {
+      box.textContent = line;
+      return;
+    }
+    const item = document.createElement("mark");
+    item.textContent = mark.text;
+    box.replaceChildren(line.slice(0, mark.column), item, line.slice(mark.column + mark.text.length));
   }
 
-  window.addEventListener("resize", fit);
-  if (window.visualViewport) window.visualViewport.addEventListener("resize", fit);
+  function updateText(still) {
+    if (!module) return;
+    frameViews();
+    const lines = module.UTF8ToString(module._sudbinka_screen_text()).split("\n");
+    const cells = frameCells;
+    const mark = screenText.highlighted(lines, (i) => (cells[i] >> 12) & 7);
+    const now = performance.now();
+    for (let y = 0; y < rows; ++y) {
+      settled[y] = still || now - rowChanged[y] >= settleTime;
+      showRow(y, lines[y], mark && mark.row === y ? mark : null);
+    }
+    const cursorRow = module.HEAPU8[pageFrame + frameCursorY] - 1;
+    const news = announcer.next(lines, mark, still ? cursorRow : -1, settled);
+    if (news) {
+      said.textContent = news;
+      if (record) record("said", news);
+    }
+  }
+
+  function textTick() {
+    textTimer = 0;
+    if (keyWaiter) return;
+    updateText(false);
+    textTimer = setTimeout(textTick, textInterval);
+  }
+
+  function programRuns() {
+    if (!textTimer) textTimer = setTimeout(textTick, textInterval);
+  }
+
+  // --- sizing ---------------------------------------------------------------
+
+  // Room kept around the screen for its focus ring, in CSS pixels.
+  const ringRoom = 3;
+
+  // The largest whole number of device pixels a VGA pixel can take; on a
+  // dense screen (a phone), where whole numbers would leave a tenth of the
+  // room or more unused, the screen fills the room at the exact ratio
+  // instead, still without smoothing: its uneven pixels are too small to
+  // see there. The text layer takes the same box, its rows stretched to the
+  // cells.
+  function fit() {
+    const stage = screenArea.parentElement;
+    const dpr = window.devicePixelRatio || 1;
+    const roomWidth = Math.max(0, stage.clientWidth - 2 * ringRoom) * dpr;
+    const roomHeight = Math.max(0, stage.clientHeight - 2 * ringRoom) * dpr;
+    const ratio = Math.min(roomWidth / width, roomHeight / height);
+    let scale = Math.floor(ratio);
+    if (scale < 1 || (dpr >= 2 && scale < ratio * 0.9)) scale = ratio;
+    const w = Math.floor(width * scale);
+    const h = Math.floor(height * scale);
+    screenArea.style.width = `${w / dpr}px`;
+    screenArea.style.height = `${h / dpr}px`;
+    screenArea.style.left = `${ringRoom + Math.floor((roomWidth - w) / 2) / dpr}px`;
+    screenArea.style.top = `${ringRoom + Math.floor((roomHeight - h) / 2) / dpr}px`;
+    const rowHeight = h / dpr / rows;
+    rowsBox.style.fontSize = `${rowHeight * 0.8}px`;
+    rowsBox.style.lineHeight = `${rowHeight}px`;
+    rowsBox.style.transform = "";
+    const natural = rowsBox.offsetWidth;
+    if (natural > 0) rowsBox.style.transform = `scaleX(${w / dpr / natural})`;
+  }
+
+  // The stage changes with the window, the zoom and the controls below it
+  // (the row of keys, "Pokreni ponovo"): whatever changes it, the screen
+  // follows, so nothing covers anything.
+  new ResizeObserver(fit).observe(screenArea.parentElement);
   // A change of zoom changes devicePixelRatio without always resizing.
   (function watchRatio() {
     matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener(
@@ -307,34 +436,118 @@
       { once: true },
     );
   })();
-  fit();
+
+  // --- blinking on and off --------------------------------------------------
+
+  const reducedMotion = matchMedia("(prefers-reduced-motion: reduce)");
+  const blinkKey = "sudbinka.blinking";
+
+  function storedBlinking() {
+    try {
+      return localStorage.getItem(blinkKey);
+    } catch {
+      return null; // storage refused: the browser's setting alone counts
+    }
+  }
+
+  function applyBlinking() {
+    const stored = storedBlinking();
+    const blinking = stored === null ? !reducedMotion.matches : stored === "on";
+    blinkingButton.setAttribute("aria-pressed", String(blinking));
+    if (steady === !blinking) return;
+    steady = !blinking;
+    repaintAll();
+  }
+
+  blinkingButton.addEventListener("click", () => {
+    const blinking = blinkingButton.getAttribute("aria-pressed") !== "true";
+    try {
+      localStorage.setItem(blinkKey, blinking ? "on" : "off");
+    } catch {
+      // Not remembered, but switched for this visit all the same.
+      steady = !blinking;
+      blinkingButton.setAttribute("aria-pressed", String(blinking));
+      repaintAll();
+      return;
+    }
+    applyBlinking();
+  });
+  reducedMotion.addEventListener("change", applyBlinking);
+  applyBlinking();
+
+  document.addEventListener("visibilitychange", () => {
+    if (!document.hidden) repaintAll();
+  });
 
   // --- keys -----------------------------------------------------------------
 
   let keyEvent = null;
   let textChange = null;
 
+  // The bell's AudioContext, made at the first bell. A running context
+  // keeps the browser's audio threads busy even in silence, so it is
+  // suspended again once a tone has sounded. A context the browser held
+  // suspended (a bell before the page had any key) is resumed on the first
+  // key, and its tone sounds then.
+  let audio = null;
+  let toneEnds = 0;
+  let heldTone = false;
+
+  function wakeAudio() {
+    if (!heldTone || !audio) return;
+    heldTone = false;
+    audio.resume().catch(() => {});
+  }
+
+  function bell() {
+    try {
+      audio = audio || new AudioContext();
+      if (audio.state === "suspended") {
+        audio.resume().catch(() => {});
+        // Without a key yet the browser keeps it suspended.
+        heldTone = !navigator.userActivation || !navigator.userActivation.hasBeenActive;
+      }
+      const tone = audio.createOscillator();
+      const level = audio.createGain();
+      tone.type = "square";
+      tone.frequency.value = 800;
+      level.gain.value = 0.05;
+      tone.connect(level).connect(audio.destination);
+      tone.start();
+      toneEnds = audio.currentTime + 0.12;
+      tone.stop(toneEnds);
+      tone.addEventListener("ended", () => {
+        if (audio.currentTime >= toneEnds) audio.suspend().catch(() => {});
+      });
+    } catch {
+      // No sound here; the program goes on.
+    }
+  }
+
   function pcKey(code, scan) {
+    wakeAudio();
     if (module) module._sudbinka_pc_key(code, scan);
   }
 
-  window.addEventListener(
-    "keydown",
-    (e) => {
-      // A phone keyboard or an input method composing: its text comes
-      // through the input field.
-      if (!keyEvent || e.isComposing || e.keyCode === 229) return;
-      const modifiers =
-        (e.ctrlKey ? 1 : 0) |
-        (e.altKey ? 2 : 0) |
-        (e.shiftKey ? 4 : 0) |
-        (e.metaKey ? 8 : 0) |
-        (e.getModifierState && e.getModifierState("AltGraph") ? 16 : 0);
-      if (record) record("key", e.key);
-      if (keyEvent(e.key, e.code, modifiers)) e.preventDefault();
-    },
-    true,
-  );
+  // Keys go to the program while the screen (or the phone's input field)
+  // has the focus; Tab and whatever the program does not read stay the
+  // page's and the browser's.
+  function onKeyDown(e) {
+    // A phone keyboard or an input method composing: its text comes
+    // through the input field.
+    if (!keyEvent || e.isComposing || e.keyCode === 229) return;
+    wakeAudio();
+    const modifiers =
+      (e.ctrlKey ? 1 : 0) |
+      (e.altKey ? 2 : 0) |
+      (e.shiftKey ? 4 : 0) |
+      (e.metaKey ? 8 : 0) |
+      (e.getModifierState && e.getModifierState("AltGraph") ? 16 : 0);
+    if (record) record("key", e.key);
+    if (keyEvent(e.key, e.code, modifiers)) e.preventDefault();
+  }
+  canvas.addEventListener("keydown", onKeyDown);
+  typing.addEventListener("keydown", onKeyDown);
 
   // The input field always holds one blank before what is being typed, so
   // that a phone's Backspace has something to delete.
@@ -350,6 +563,7 @@
 
   typing.addEventListener("input", () => {
     const text = typing.value;
+    wakeAudio();
     if (textChange) textChange(fieldText, text);
     fieldText = text;
     if (!composing && text !== blank) resetField();
@@ -370,7 +584,20 @@
     typing.focus({ preventScroll: true });
   }
 
-  frameBox.addEventListener("pointerdown", focusTyping);
+  // A click or a tap on the screen gives it the focus, once the mouse's
+  // own default (which focuses what is under it, the text layer's
+  // nothing) is done: a tap opens the phone's keyboard, a click takes the
+  // keys. A drag that selected text keeps its selection.
+  let touched = false;
+  screenArea.addEventListener("pointerdown", (e) => {
+    touched = e.pointerType !== "mouse";
+  });
+  screenArea.addEventListener("click", () => {
+    const selection = document.getSelection();
+    if (selection && !selection.isCollapsed) return;
+    if (touched) focusTyping();
+    else canvas.focus({ preventScroll: true });
+  });
   document.getElementById("keyboard").addEventListener("pointerdown", (e) => {
     e.preventDefault();
     if (document.activeElement === typing) typing.blur();
@@ -389,7 +616,10 @@
       if (e.detail === 0) pcKey(Number(button.dataset.code), Number(button.dataset.scan));
     });
   }
-  again.addEventListener("click", () => pcKey(13, 0));
+  again.addEventListener("click", () => {
+    pcKey(13, 0);
+    canvas.focus({ preventScroll: true });
+  });
 
   function markTouch() {
     document.body.classList.add("touch");
@@ -399,24 +629,6 @@
 
   // --- the device's calls ---------------------------------------------------
 
-  let audio = null;
-
-  function bell() {
-    try {
-      audio = audio || new AudioContext();
-      const tone = audio.createOscillator();
-      const level = audio.createGain();
-      tone.type = "square";
-      tone.frequency.value = 800;
-      level.gain.value = 0.05;
-      tone.connect(level).connect(audio.destination);
-      tone.start();
-      tone.stop(audio.currentTime + 0.12);
-    } catch (e) {
-      // No sound here; the program goes on.
-    }
-  }
-
   // scheduler.postTask keeps the delay it is given; setTimeout is held to
   // 4 ms once timers nest, which would double every 2 ms pause.
   const postTask =
@@ -424,20 +636,24 @@
       ? (done, ms) => window.scheduler.postTask(done, { delay: ms })
       : (done, ms) => setTimeout(done, ms);
 
-  // A pause this long or longer lets the compositor blink (see painting).
+  // A pause this long or longer is a rest: the screen before it is painted
+  // when it is due, not at the next of 30 frames a second.
   const restingPause = 100;
-  let keyWaiter = null;
 
   const page = {
     draw: () => requestPaint(),
     sleep(ms, done) {
+      programRuns();
       waiting(ms >= restingPause);
       postTask(done, ms);
     },
     waitKey(shownFrom, done) {
       if (record) record("wait-key", 0);
-      waiting(true, shownFrom);
       keyWaiter = done;
+      textDue = true;
+      clearTimeout(textTimer);
+      textTimer = 0;
+      waiting(true, shownFrom);
     },
     nextPaint,
     // Called from inside the module (a key handed in): the program goes
@@ -445,7 +661,10 @@
     keyArrived() {
       const done = keyWaiter;
       keyWaiter = null;
-      if (done) queueMicrotask(done);
+      if (done) {
+        programRuns();
+        queueMicrotask(done);
+      }
     },
     bell,
     finished(done) {
@@ -463,7 +682,7 @@
   window.sudbinkaScreen = () => {
     if (!module) return null;
     const heap = module.HEAPU8;
-    const cells = new Uint32Array(heap.buffer, frame, columns * rows);
+    const cells = new Uint32Array(heap.buffer, pageFrame, columns * rows);
     const out = { codes: [], fg: [], bg: [], blink: [], cursor: [0, 0], firstPaint };
     for (let i = 0; i < columns * rows; ++i) {
       out.codes.push(cells[i] & 0xff);
@@ -471,42 +690,57 @@
       out.bg.push((cells[i] >> 12) & 7);
       out.blink.push((cells[i] >> 15) & 1);
     }
-    out.cursor = [heap[frame + frameCursorX], heap[frame + frameCursorY]];
+    out.cursor = [heap[pageFrame + frameCursorX], heap[pageFrame + frameCursorY]];
     return out;
   };
 
   // --- start ----------------------------------------------------------------
 
+  fit();
+  canvas.focus({ preventScroll: true });
+
   fetch("font/vga9x16.bin")
     .then((r) => {
-      if (!r.ok) throw new Error(`font: ${r.status}`);
+      if (!r.ok) throw new Error(`${r.status} ${r.statusText}`.trim());
       return r.arrayBuffer();
     })
     .then((buffer) => {
       font = new Uint16Array(buffer);
       requestPaint();
-    });
+    })
+    .catch((e) => fail(missing("font/vga9x16.bin", e.message)));
 
   // The texts of a call go into the module's room for them (ccall would
   // take a call made while the program waits for a wait of its own).
   const textRoom = 4096;
 
-  createSudbinka({ page }).then((m) => {
-    module = m;
-    frame = m._sudbinka_frame();
-    const texts = m._sudbinka_texts();
-    const put = (first, second) => {
-      m.stringToUTF8(first, texts, textRoom);
-      m.stringToUTF8(second, texts + textRoom, textRoom);
-    };
-    keyEvent = (key, code, modifiers) => {
-      put(key, code);
-      return m._sudbinka_key_event(modifiers) !== 0;
-    };
-    textChange = (before, after) => {
-      put(before, after);
-      m._sudbinka_text_change();
-    };
-    requestPaint();
-  });
+  createSudbinka({ page })
+    .then((m) => {
+      module = m;
+      pageFrame = m._sudbinka_frame();
+      const texts = m._sudbinka_texts();
+      const put = (first, second) => {
+        m.stringToUTF8(first, texts, textRoom);
+        m.stringToUTF8(second, texts + textRoom, textRoom);
+      };
+      keyEvent = (key, code, modifiers) => {
+        put(key, code);
+        return m._sudbinka_key_event(modifiers) !== 0;
+      };
+      textChange = (before, after) => {
+        put(before, after);
+        m._sudbinka_text_change();
+      };
+      requestPaint();
+    })
+    .catch((e) => fail(missing("sudbinka.wasm", String(e && e.message ? e.message : e))));
+
+  // After one visit the page starts without a network (service_worker.js).
+  if ("serviceWorker" in navigator) {
+    window.addEventListener("load", () => {
+      navigator.serviceWorker.register("service_worker.js").catch(() => {
+        // Not offline then; everything else works as before.
+      });
+    });
+  }
 })();

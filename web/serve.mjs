@@ -16,6 +16,7 @@ const types = {
   ".bin": "application/octet-stream",
   ".svg": "image/svg+xml",
   ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves `root` on 127.0.0.1:`port` (0: any free port). Resolves to the

@@ -5,8 +5,10 @@
 // steps it had made, in reverse.
 #include <langinfo.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <unistd.h>
+#if SUDBINKA_HAVE_TIMERSLACK
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,7 +31,11 @@ TerminalDevice::Impl::Impl(TerminalOptions options) : options_(options) {
     // The kernel may let a sleep run up to the timer slack (50 us by default)
     // past its end to gather wake-ups; the device's waits pace every
     // animation, so it asks for none. The setting belongs to this process.
+    // Where there is no such setting (macOS, FreeBSD), sleeps end as early
+    // as the system ends them.
+#if SUDBINKA_HAVE_TIMERSLACK
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 
     // Our handlers go in before curses starts, so curses installs none of its
     // own (its SIGTERM handler would end the program with status 1). Should

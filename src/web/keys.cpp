@@ -8,9 +8,6 @@
 
 namespace {
 
-// Shift+Tab, which the program's own key names leave out.
-constexpr std::uint8_t shift_tab_scan = 15;
-
 // The Ctrl and Alt combinations the program reads: Ctrl+S and Alt+R both
 // open the speed menu from the main menu.
 constexpr std::uint8_t ctrl_taken = key::ctrl_s;
@@ -30,20 +27,22 @@ struct NamedKey {
 };
 
 // Keys by their KeyboardEvent.key name. F1-F12 are left to the browser.
-constexpr std::array<NamedKey, 26> named_keys = {{
+// Tab and Shift+Tab are not here: the program reads neither, and on a page
+// they move the focus from the screen to the buttons and links around it.
+constexpr std::array<NamedKey, 25> named_keys = {{
     {"ArrowUp", special(scan::up), true},       {"ArrowDown", special(scan::down), true},
     {"ArrowLeft", special(scan::left), true},   {"ArrowRight", special(scan::right), true},
     {"Home", special(scan::home), true},        {"End", special(scan::end), true},
     {"PageUp", special(scan::page_up), true},   {"PageDown", special(scan::page_down), true},
     {"Insert", special(scan::insert), true},    {"Delete", special(scan::del), true},
     {"Escape", plain(key::esc), true},          {"Enter", plain(key::enter), true},
-    {"Backspace", plain(key::backspace), true}, {"Tab", plain(key::tab), true},
-    {"F1", special(scan::f1), false},           {"F2", special(scan::f1 + 1), false},
-    {"F3", special(scan::f1 + 2), false},       {"F4", special(scan::f1 + 3), false},
-    {"F5", special(scan::f1 + 4), false},       {"F6", special(scan::f1 + 5), false},
-    {"F7", special(scan::f1 + 6), false},       {"F8", special(scan::f1 + 7), false},
-    {"F9", special(scan::f1 + 8), false},       {"F10", special(scan::f1 + 9), false},
-    {"F11", special(scan::f11), false},         {"F12", special(scan::f12), false},
+    {"Backspace", plain(key::backspace), true}, {"F1", special(scan::f1), false},
+    {"F2", special(scan::f1 + 1), false},       {"F3", special(scan::f1 + 2), false},
+    {"F4", special(scan::f1 + 3), false},       {"F5", special(scan::f1 + 4), false},
+    {"F6", special(scan::f1 + 5), false},       {"F7", special(scan::f1 + 6), false},
+    {"F8", special(scan::f1 + 7), false},       {"F9", special(scan::f1 + 8), false},
+    {"F10", special(scan::f1 + 9), false},      {"F11", special(scan::f11), false},
+    {"F12", special(scan::f12), false},
 }};
 
 // The first character of UTF-8 text and its length in bytes; a broken
@@ -121,7 +120,6 @@ KeyMapping map_key_event(const KeyEvent& e) {
 
     if (!e.ctrl && !e.alt) {
         if (c) return typing();
-        if (e.key == "Tab" && e.shift) return {special(shift_tab_scan), true};
         for (const NamedKey& k : named_keys) {
             if (k.name == e.key) return {k.key, k.taken};
         }

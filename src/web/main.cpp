@@ -5,9 +5,12 @@
 #include <emscripten.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "console/console.h"
 #include "core/run_program.h"
+#include "pc/cp437.h"
 #include "pc/random.h"
 #include "web/keys.h"
 #include "web/web_device.h"
@@ -65,6 +68,22 @@ EMSCRIPTEN_KEEPALIVE int sudbinka_key_event(int modifiers) {
 EMSCRIPTEN_KEEPALIVE void sudbinka_text_change() {
     for (const Key& k : map_text_change(page_texts, page_texts + text_room))
         deliver(k);
+}
+
+// The screen the page shows, as text for screen readers and for copying:
+// the 25 rows of the page frame in UTF-8, each ended by a line feed, every
+// code page 437 byte as the glyph it shows.
+EMSCRIPTEN_KEEPALIVE const char* sudbinka_screen_text() {
+    static std::string text;
+    text.clear();
+    for (int y = 0; y < Screen::rows; ++y) {
+        for (int x = 0; x < Screen::columns; ++x) {
+            const auto code = static_cast<std::uint8_t>(page_frame.cells[y * Screen::columns + x]);
+            append_utf8(text, cp437_to_unicode[code]);
+        }
+        text += '\n';
+    }
+    return text.c_str();
 }
 
 // A key of the page's own row of keys, as its PC code and scan code.

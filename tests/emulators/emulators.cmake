@@ -7,8 +7,9 @@
 # packages.txt beside this file lists every Debian package they use.
 
 # The X server, the emulators, the Python X library and the font are
-# installed here when missing; should one go missing after configure, the
-# test itself fails naming its package. One check an emulator.
+# checked here (tools/test.sh installs them from packages.txt); should one go
+# missing after configure, the test itself fails naming its package. One check
+# an emulator.
 set(emulators_for "the emulator tests")
 sudbinka_require_test_package(PACKAGE xvfb FOR "${emulators_for}" PROGRAM Xvfb)
 sudbinka_require_test_package(PACKAGE xterm FOR "${emulators_for}" PROGRAM xterm)

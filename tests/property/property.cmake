@@ -1,8 +1,8 @@
 # The property test of the terminal device: sudbinka_terminal_driver runs the
 # real device on a pseudo-terminal, and sudbinka_property_tests reads what it
 # writes back through libvterm (libvterm-dev) and compares it with the model.
-# libvterm is installed at configure time when it is missing (see
-# cmake/test_packages.cmake); where it cannot be, configure fails saying how.
+# Configure fails naming libvterm-dev when it is missing (see
+# cmake/test_packages.cmake); tools/test.sh installs it.
 
 sudbinka_require_test_package(PACKAGE pkg-config libvterm-dev FOR "the terminal property tests"
                               PKG_CONFIG vterm)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The program under AddressSanitizer and UndefinedBehaviorSanitizer: one clang
-# build with both (any finding stops the process), in which ctest runs every
-# test (the unit tests, the terminal property test, the fuzz targets' corpora
-# and the tmux scenarios, which then run the sanitized program itself), and
-# then each fuzz target fuzzes for a bounded time. Any finding fails the run.
+# build with both (any finding stops the process), in which ctest runs the
+# tests that run our code itself (the unit tests, the terminal property test,
+# the fuzz targets' corpora and the tmux scenarios, which then run the
+# sanitized program), and then each fuzz target fuzzes for a bounded time.
+# Any finding fails the run. The browser tests run the page's WebAssembly,
+# which no sanitizer sees, and the X emulator tests check the emulators'
+# pixels, which the native build's tests already do: they are left out.
 #
 #   tests/sanitize/run.sh [BUILD_DIR]      (default build-asan)
 #
@@ -21,14 +24,14 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DSUDBINKA_FUZZ=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=ON -DSUDBINKA_FUZZ=ON \
     -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$build"
 
 asan_options=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 ubsan_options=print_stacktrace=1:halt_on_error=1
 
-echo "== every test under the sanitizers"
+echo "== the unit, property, fuzz corpus and tmux tests under the sanitizers"
 # Reports go to files as well as failing the test, so one from a program run
 # inside tmux or a pseudo-terminal is not lost with its screen.
 reports="$(cd "$build" && pwd)/sanitizer-reports"
@@ -37,7 +40,9 @@ mkdir -p "$reports"
 tests_status=0
 ASAN_OPTIONS="$asan_options:log_path=$reports/asan" \
 UBSAN_OPTIONS="$ubsan_options:log_path=$reports/ubsan" \
-    ctest --test-dir "$build" --output-on-failure -j2 || tests_status=1
+    ctest --test-dir "$build" --output-on-failure -j2 --no-tests=error \
+        -L '^(unit|property|fuzz|terminal)$' ||
+    tests_status=1
 if [ -n "$(ls -A "$reports")" ]; then
     echo "FAIL: sanitizer reports:"
     for f in "$reports"/*; do

@@ -24,4 +24,4 @@ add_custom_target(screenshots
 add_executable(sudbinka_screen_svg_tests ${screenshots_dir}/screen_svg_test.cpp)
 target_link_libraries(sudbinka_screen_svg_tests
   PRIVATE sudbinka_screen_svg sudbinka_test_support GTest::gtest GTest::gtest_main)
-gtest_discover_tests(sudbinka_screen_svg_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(sudbinka_screen_svg_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)

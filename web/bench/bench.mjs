@@ -1,237 +1,355 @@
-// The browser benchmark: the built page in Debian's chromium, served from
-// 127.0.0.1, through a fixed session (the intro, the speed menu, the main
-// menu at step_delay 30 and at 2, a wait at the main menu, a love reading
-// with its calculation effect), then one table of the figures against their
+// The browser benchmark: the built page served from 127.0.0.1, in each of
+// the three engines (chromium, Firefox ESR, WebKitGTK; lib.mjs drives them),
+// through a fixed session (the intro, the speed menu, the main menu at
+// step_delay 30 and at 2, waits for a key, a love reading with its
+// calculation effect), then one table a engine of the figures against their
 // goals.
 //
-//   node web/bench/bench.mjs [--short] [SITE]
+//   node web/bench/bench.mjs [--short] [--engine=NAME ...] [SITE]
 //
 // Times come from the page's own trace (window.sudbinkaTrace, on
 // performance.now()): when a key reached the page, when the device
 // presented, when the program began to wait for a key, when the page painted.
 // A screen appears when the page paints it (the browser shows the canvas on
 // its next display frame, as for any page); the goals are judged there.
-// Main-thread CPU is chromium's own count of the time its renderer's main
-// thread spent in tasks (TaskDuration of the DevTools performance metrics)
-// over the wall-clock time. Bytes are everything the page loaded, compressed
-// as a static host would serve it (gzip -9, and brotli). --short is the quick
-// run continuous integration makes: fewer repetitions, shorter waits, no
-// thresholds.
+//
+// CPU comes from /proc, as the machine's own scheduler counted it. The
+// page's main thread is the first thread of the busiest of the browser's
+// page processes (chromium's renderers, Firefox's tab processes, WebKit's
+// web process), which is the page's own: the others hold blank pages;
+// the whole browser is every process under the one the benchmark started:
+// utime and stime of each, split into the page processes, the GPU process,
+// the browser's own pages (chromium's WebUI, Firefox's extensions) and the
+// rest (the browser's first process, its network and utility processes). WebKit draws through Xvfb, which is counted beside it, not in
+// it. A figure is a share of one core over the wall-clock time measured.
+//
+// Bytes are everything the page loaded, compressed as a static host would
+// serve it (gzip -9, and brotli). --short is the quick run continuous
+// integration makes: fewer repetitions, shorter waits, no thresholds.
 import { gzipSync, brotliCompressSync, constants } from "node:zlib";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { cpus } from "node:os";
+import { execFileSync } from "node:child_process";
 
-import { start, siteDir, waitForText } from "../test/browser/lib.mjs";
+import { engines, siteDir, start, waitForText } from "../test/browser/lib.mjs";
 
 const args = process.argv.slice(2);
 const short = args.includes("--short");
 const site = args.find((a) => !a.startsWith("--"));
 if (site) process.env.SUDBINKA_SITE = site;
+const chosen = args.filter((a) => a.startsWith("--engine=")).map((a) => a.slice("--engine=".length));
+for (const name of chosen) {
+  if (!engines.includes(name)) throw new Error(`--engine=${name}: not one of ${engines.join(", ")}`);
+}
 
 const intro_pauses = 2650;
 const menu_steps = 159;
-const rows = [];
-
-function add(measure, measured, goal, met) {
-  rows.push({ measure, measured, goal, met: met === undefined ? "-" : met ? "yes" : "no" });
-}
 
 const percent = (value, expected) => `${value >= expected ? "+" : ""}${(((value - expected) / expected) * 100).toFixed(2)}%`;
 const ms = (v) => `${v.toFixed(1)} ms`;
+const share = (v) => `${v.toFixed(2)}%`;
 
-const session = await start();
-let failed = false;
-try {
-  const [vw, vh] = (process.env.BENCH_VIEWPORT ?? "1600x900").split("x").map(Number);
-  const context = await session.browser.newContext({ viewport: { width: vw, height: vh } });
-  await context.addInitScript(() => {
-    window.sudbinkaTrace = [];
-  });
-  const page = await context.newPage();
-  const loaded = new Set();
-  page.on("response", (r) => loaded.add(new URL(r.url()).pathname));
-  const cdp = await context.newCDPSession(page);
-  await cdp.send("Performance.enable");
-  const cpu = async () => {
-    const { metrics } = await cdp.send("Performance.getMetrics");
-    const get = (name) => metrics.find((m) => m.name === name).value;
-    return { task: get("TaskDuration"), at: get("Timestamp") };
-  };
-  const busy = (a, b) => ((b.task - a.task) / (b.at - a.at)) * 100;
-  const trace = () => page.evaluate(() => window.sudbinkaTrace.slice());
-  const clearTrace = () => page.evaluate(() => (window.sudbinkaTrace.length = 0));
-  // Waits for the program to wait for a key again, looking at the trace
-  // four times a second: reading the whole screen through the test hook
-  // while the program animates would cost the main thread more than the
-  // program does.
-  const untilKeyWait = (count = 1) =>
-    page.waitForFunction(
-      (count) => window.sudbinkaTrace.filter((e) => e[1] === "wait-key").length >= count,
-      count,
-      { polling: 250, timeout: 60_000 },
-    );
-  const keyWaitAfter = (events, t) => events.find((e) => e[1] === "wait-key" && e[0] > t);
-  const paintAfter = (events, t) => events.find((e) => e[1] === "paint" && e[2] > 0 && e[0] >= t);
+// --- CPU from /proc -----------------------------------------------------------
 
-  // Opening the page: the first frame, and the intro from its first
-  // present to its wait for a key.
-  await page.goto(session.url);
-  // The intro's CPU counts from the page's load event, after the page has
-  // been read and the module compiled.
-  let before = await cpu();
-  await untilKeyWait();
-  let after = await cpu();
-  await waitForText(page, "Pritisnite bilo koju tipku za nastavak!");
-  let events = await trace();
-  const firstPaint = events.find((e) => e[1] === "first-paint");
-  add("first frame after the page is opened (performance.now at the first paint)", ms(firstPaint[0]), "under 300 ms", firstPaint[0] < 300);
-  const introStart = events.find((e) => e[1] === "present" && e[2] > 0);
-  const introEnd = keyWaitAfter(events, introStart[0]);
-  const intro = introEnd[0] - introStart[0];
-  const introShown = paintAfter(events, introEnd[0])[0] - paintAfter(events, introStart[0])[0];
-  add("intro, first paint to the paint of its last text", `${ms(introShown)}, ${percent(introShown, intro_pauses)}`, `${intro_pauses} ms within 2%`, Math.abs(introShown - intro_pauses) <= intro_pauses * 0.02);
-  add("intro, the program's first present to its wait for a key", `${ms(intro)}, ${percent(intro, intro_pauses)}`, "-");
-  add("CPU, intro (from the page's load event)", `${busy(before, after).toFixed(2)}%`, "under 5%", busy(before, after) < 5);
+const ticks = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim()) || 100;
 
-  // Waiting on the intro's last screen, whose name blinks.
-  const idleIntro = short ? 1000 : 2000;
-  before = await cpu();
-  await page.waitForTimeout(idleIntro);
-  after = await cpu();
-  add(`CPU while waiting for a key on the intro's last screen (${idleIntro / 1000} s; the name and the cursor blink)`, `${busy(before, after).toFixed(2)}%`, "about 0 (under 0.5%)", busy(before, after) < 0.5);
-
-  // Bytes: everything the page loaded.
-  let raw = 0;
-  let gzip = 0;
-  let brotli = 0;
-  const files = [...loaded].filter((p) => p !== "/favicon.ico");
-  for (const path of files) {
-    const body = readFileSync(join(siteDir(), path === "/" ? "index.html" : path));
-    raw += body.length;
-    gzip += gzipSync(body, { level: 9 }).length;
-    brotli += brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+// A process's CPU in milliseconds: all its threads, living and ended.
+function processCpu(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    return ((Number(f[11]) + Number(f[12])) * 1000) / ticks;
+  } catch {
+    return null;
   }
-  add(`bytes the page loads (${files.length} files: ${files.map((p) => p.replace(/^\//, "") || "index.html").join(", ")})`,
-    `${(gzip / 1024).toFixed(1)} KiB gzip, ${(brotli / 1024).toFixed(1)} KiB brotli (${(raw / 1024).toFixed(1)} KiB raw)`,
-    "under 200 KB compressed", gzip < 200_000);
-
-  // A main menu paced at `delay`: from the Enter that leaves the speed menu
-  // to the main menu's wait for a key.
-  async function mainMenu(delay, moves) {
-    await clearTrace();
-    for (const key of moves) await page.keyboard.press(key);
-    await waitForText(page, "Zvijer od kompjutera (Pentium ili jaca masina)");
-    await page.waitForTimeout(100);
-    await clearTrace();
-    const a = await cpu();
-    await page.keyboard.press("Enter");
-    await untilKeyWait();
-    const b = await cpu();
-    await waitForText(page, "IZLAZAK IZ SUDBINKE");
-    const ev = await trace();
-    const key = ev.find((e) => e[1] === "key" && e[2] === "Enter");
-    const wait = keyWaitAfter(ev, key[0]);
-    await page.waitForTimeout(50);
-    const shown = paintAfter(await trace(), wait[0]);
-    return { took: wait[0] - key[0], shown: shown[0] - key[0], cpu: busy(a, b) };
-  }
-
-  // Speed menu from the intro: the last item is 30 ms a step.
-  const at30 = await mainMenu(30, ["Space", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown"]);
-  const goal30 = menu_steps * 30;
-  add(`main menu appears, step_delay 30 (${menu_steps} paced steps): Enter to the paint of the finished menu`,
-    `${ms(at30.shown)}, ${percent(at30.shown, goal30)}`, `${goal30} ms within 1%`, Math.abs(at30.shown - goal30) <= goal30 * 0.01);
-  add("main menu at step_delay 30, Enter to the program's wait for a key", `${ms(at30.took)}, ${percent(at30.took, goal30)}`, "-");
-  add("CPU, main menu appearing at step_delay 30", `${at30.cpu.toFixed(2)}%`, "under 5%", at30.cpu < 5);
-
-  // Alt+R from the main menu, the first item: 2 ms a step.
-  const runs = short ? 1 : 6;
-  const at2 = [];
-  for (let i = 0; i < runs; ++i) {
-    at2.push(await mainMenu(2, ["Alt+r", "ArrowUp", "ArrowUp", "ArrowUp", "ArrowUp", "ArrowUp"]));
-  }
-  const goal2 = menu_steps * 2;
-  const mean = (xs) => xs.reduce((s, x) => s + x, 0) / xs.length;
-  const shown2 = mean(at2.map((r) => r.shown));
-  const worst2 = at2.map((r) => r.shown).reduce((w, v) => (Math.abs(v - goal2) > Math.abs(w - goal2) ? v : w));
-  add(`main menu appears, step_delay 2 (${menu_steps} steps, ${runs} run${runs > 1 ? "s" : ""}): Enter to the paint of the finished menu`,
-    `${ms(shown2)}, ${percent(shown2, goal2)} (worst ${percent(worst2, goal2)})`, `${goal2} ms within 3%`, Math.abs(worst2 - goal2) <= goal2 * 0.03);
-  const took2 = mean(at2.map((r) => r.took));
-  add("main menu at step_delay 2, Enter to the program's wait for a key (it runs ahead of the paints by less than a frame)", `${ms(took2)}, ${percent(took2, goal2)}`, "-");
-  const cpu2 = mean(at2.map((r) => r.cpu));
-  add("CPU, main menu appearing at step_delay 2", `${cpu2.toFixed(2)}%`, "under 5%", cpu2 < 5);
-
-  // Waiting for a key at the main menu.
-  const idle = short ? 1000 : 3000;
-  before = await cpu();
-  await page.waitForTimeout(idle);
-  after = await cpu();
-  const idleCpu = busy(before, after);
-  add(`CPU while waiting for a key at the main menu (${idle / 1000} s; the cursor blinks)`, `${idleCpu.toFixed(2)}%`, "about 0 (under 0.5%)", idleCpu < 0.5);
-
-  // A love reading: the calculation effect and its frames.
-  await page.keyboard.press("Enter");
-  await waitForText(page, "Neki Dan:");
-  await page.waitForTimeout(100);
-  await clearTrace();
-  for (const letter of "Brenka") {
-    await page.keyboard.press(letter);
-    await page.waitForTimeout(50);
-  }
-  events = await trace();
-  const echoes = events
-    .filter((e) => e[1] === "key")
-    .map((k) => paintAfter(events, k[0])[0] - k[0]);
-  add(`a typed letter, the key to the paint of its echo (${echoes.length} letters)`,
-    `${ms(echoes.reduce((a, b) => a + b, 0) / echoes.length)} (worst ${ms(Math.max(...echoes))})`, "-");
-  await page.keyboard.type("\n7\npon\n");
-  await waitForText(page, "Prijateljska Sudbinka");
-  await page.waitForTimeout(100);
-  await clearTrace();
-  before = await cpu();
-  await page.keyboard.press("Enter");
-  // The reading waits for keys only after its stream has begun: the
-  // first pause of the stream ends the measured part.
-  await page.waitForFunction(
-    () => {
-      const t = window.sudbinkaTrace;
-      const last = t.findLastIndex((e) => e[1] === "output");
-      return last >= 0 && t.slice(last).filter((e) => e[1] === "present").length > 150;
-    },
-    null,
-    { polling: 250, timeout: 60_000 },
-  );
-  after = await cpu();
-  await waitForText(page, "Rezultat gatanja:");
-  events = await trace();
-  const outputs = events.filter((e) => e[1] === "output");
-  const floodStart = outputs[0][0];
-  const floodEnd = outputs[outputs.length - 1][0];
-  const floodPaints = events.filter((e) => e[1] === "paint" && e[2] > 0 && e[0] >= floodStart && e[0] <= floodEnd).length;
-  const floodTook = floodEnd - floodStart;
-  const fps = ((floodPaints - 1) / floodTook) * 1000;
-  add(`calculation effect: 50,000 characters in ${outputs.length} frames of the output speed`, `${ms(floodTook)} from its first frame to its last`, "about a second", floodTook > 900 && floodTook < 1100);
-  add("calculation effect, frames painted a second", `${fps.toFixed(1)} (${floodPaints} paints)`, "30 or more", fps >= 29.5);
-  add("CPU, love reading with the calculation effect", `${busy(before, after).toFixed(2)}%`, "under 5%", busy(before, after) < 5);
-  await page.keyboard.press("Escape");
-  await waitForText(page, "IZLAZAK IZ SUDBINKE");
-  await context.close();
-} catch (e) {
-  console.error(`bench: ${e.message}`);
-  failed = true;
-} finally {
-  await session.stop();
 }
+
+// A thread's CPU in milliseconds, to the nanosecond the scheduler counts.
+function threadCpu(pid, tid) {
+  try {
+    return Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]) / 1e6;
+  } catch {
+    return null;
+  }
+}
+
+// What every process of the session has used so far.
+function cpuNow(session) {
+  const processes = session.processes().map((p) => ({
+    ...p,
+    total: processCpu(p.pid),
+    main: p.role === "renderer" ? threadCpu(p.pid, p.pid) : 0,
+  }));
+  return { at: performance.now(), processes };
+}
+
+// Shares of a core between two samples: the page's main thread, and the
+// whole browser split by what its processes do. A process started between
+// the two counts from zero; one that ended is lost (none does while the
+// page waits).
+function cpuBetween(a, b) {
+  const wall = b.at - a.at;
+  const before = new Map(a.processes.map((p) => [p.pid, p]));
+  const by = { renderer: 0, ui: 0, gpu: 0, browser: 0, other: 0, display: 0, driver: 0 };
+  let main = 0;
+  for (const p of b.processes) {
+    if (p.total === null) continue;
+    const q = before.get(p.pid);
+    by[p.role] += p.total - (q?.total ?? 0);
+    if (p.role === "renderer" && p.main !== null) main = Math.max(main, p.main - (q?.main ?? 0));
+  }
+  const pc = (v) => (v / wall) * 100;
+  const whole = by.renderer + by.ui + by.gpu + by.browser + by.other;
+  return {
+    main: pc(main),
+    task: a.task === undefined ? null : pc(b.task - a.task),
+    whole: pc(whole),
+    renderer: pc(by.renderer),
+    ui: pc(by.ui),
+    gpu: pc(by.gpu),
+    rest: pc(by.browser + by.other),
+    display: pc(by.display),
+    wall,
+  };
+}
+
+// The whole browser's share, process by process.
+const split = (cpu) =>
+  `page processes ${share(cpu.renderer)}, GPU ${share(cpu.gpu)}, the browser's own pages ${share(cpu.ui)}, the rest ${share(cpu.rest)}` +
+  (cpu.display > 0 ? `; Xvfb beside it ${share(cpu.display)}` : "");
+
+// --- one engine's session ---------------------------------------------------
+
+async function bench(name) {
+  const rows = [];
+  const add = (measure, measured, goal, met) =>
+    rows.push({ measure, measured, goal, met: met === undefined ? "-" : met ? "yes" : "no" });
+  const session = await start(name);
+  let failed = null;
+  try {
+    const [vw, vh] = (process.env.BENCH_VIEWPORT ?? "1600x900").split("x").map(Number);
+    const page = await session.open({ width: vw, height: vh, prelude: "window.sudbinkaTrace = [];" });
+    // Chromium also counts its renderer's tasks itself (TaskDuration of the
+    // DevTools performance metrics), the figure this benchmark once judged.
+    let cdp = null;
+    if (name === "chromium") {
+      cdp = await page.native.createCDPSession();
+      await cdp.send("Performance.enable");
+    }
+    const sample = async () => {
+      const s = cpuNow(session);
+      if (cdp) s.task = (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value * 1000;
+      return s;
+    };
+    const mainShare = (cpu) => share(cpu.main) + (cpu.task !== null ? ` (chromium's task time ${share(cpu.task)})` : "");
+    const trace = () => page.evaluate(() => window.sudbinkaTrace.slice());
+    const clearTrace = () => page.evaluate(() => (window.sudbinkaTrace.length = 0));
+    // Waits for the program to wait for a key again, looking at the trace
+    // four times a second: reading the whole screen through the test hook
+    // while the program animates would cost the main thread more than the
+    // program does.
+    const untilKeyWait = (count = 1) =>
+      page.waitFor((count) => window.sudbinkaTrace.filter((e) => e[1] === "wait-key").length >= count, count, {
+        polling: 250,
+        what: "the program's wait for a key",
+      });
+    const keyWaitAfter = (events, t) => events.find((e) => e[1] === "wait-key" && e[0] >= t);
+    const paintAfter = (events, t) => events.find((e) => e[1] === "paint" && e[2] > 0 && e[0] >= t);
+
+    // Opening the page: the first frame, and the intro from its first
+    // present to its wait for a key. The intro's CPU counts from the moment
+    // the page is open (its load event), once the module is compiled.
+    let before = await sample();
+    await untilKeyWait();
+    let after = await sample();
+    await waitForText(page, "Pritisnite bilo koju tipku za nastavak!");
+    let events = await trace();
+    const firstPaint = events.find((e) => e[1] === "first-paint");
+    add("first frame after the page is opened (performance.now at the first paint)", ms(firstPaint[0]), "under 300 ms", firstPaint[0] < 300);
+    const introStart = events.find((e) => e[1] === "present" && e[2] > 0);
+    const introEnd = keyWaitAfter(events, introStart[0]);
+    const intro = introEnd[0] - introStart[0];
+    const introShown = paintAfter(events, introEnd[0])[0] - paintAfter(events, introStart[0])[0];
+    add("intro, first paint to the paint of its last text", `${ms(introShown)}, ${percent(introShown, intro_pauses)}`, `${intro_pauses} ms within 2%`, Math.abs(introShown - intro_pauses) <= intro_pauses * 0.02);
+    add("intro, the program's first present to its wait for a key", `${ms(intro)}, ${percent(intro, intro_pauses)}`, "-");
+    let cpu = cpuBetween(before, after);
+    add("CPU of the page's main thread, intro (from the page's load event)", mainShare(cpu), "under 5%", cpu.main < 5);
+
+    // Waiting on the intro's last screen, whose name blinks.
+    const idleIntro = short ? 2000 : 10_000;
+    before = await sample();
+    await page.sleep(idleIntro);
+    after = await sample();
+    cpu = cpuBetween(before, after);
+    add(`CPU of the page's main thread, waiting for a key on the intro's last screen (${idleIntro / 1000} s; the name and the cursor blink)`, mainShare(cpu), "under 0.5%", cpu.main < 0.5);
+    add(`CPU of the whole browser, the same wait: ${split(cpu)}`, share(cpu.whole), "at most 1%", cpu.whole <= 1);
+
+    // Bytes: everything the page loaded.
+    const files = [
+      "/",
+      ...new Set(
+        await page.evaluate(() =>
+          performance.getEntriesByType("resource").map((e) => new URL(e.name, location.href)).filter((u) => u.origin === location.origin).map((u) => u.pathname),
+        ),
+      ),
+    ].filter((p, i, all) => all.indexOf(p) === i && p !== "/index.html");
+    let raw = 0;
+    let gzip = 0;
+    let brotli = 0;
+    for (const path of files) {
+      const body = readFileSync(join(siteDir(), path === "/" ? "index.html" : path));
+      raw += body.length;
+      gzip += gzipSync(body, { level: 9 }).length;
+      brotli += brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+    }
+    add(`bytes the page loads (${files.length} files: ${files.map((p) => p.replace(/^\//, "") || "index.html").join(", ")})`,
+      `${(gzip / 1024).toFixed(1)} KiB gzip, ${(brotli / 1024).toFixed(1)} KiB brotli (${(raw / 1024).toFixed(1)} KiB raw)`,
+      "under 200 KB compressed", gzip < 200_000);
+
+    // A main menu paced at `delay`: from the Enter that leaves the speed
+    // menu to the main menu's wait for a key.
+    async function mainMenu(moves) {
+      await clearTrace();
+      for (const key of moves) await page.press(key);
+      await waitForText(page, "Zvijer od kompjutera (Pentium ili jaca masina)");
+      await page.sleep(100);
+      await clearTrace();
+      const a = await sample();
+      await page.press("Enter");
+      await untilKeyWait();
+      const b = await sample();
+      await waitForText(page, "IZLAZAK IZ SUDBINKE");
+      const ev = await trace();
+      const key = ev.find((e) => e[1] === "key" && e[2] === "Enter");
+      const wait = keyWaitAfter(ev, key[0]);
+      await page.sleep(50);
+      const shown = paintAfter(await trace(), wait[0]);
+      return { took: wait[0] - key[0], shown: shown[0] - key[0], cpu: cpuBetween(a, b) };
+    }
+
+    // Speed menu from the intro: the last item is 30 ms a step.
+    const at30 = await mainMenu([" ", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown"]);
+    const goal30 = menu_steps * 30;
+    add(`main menu appears, step_delay 30 (${menu_steps} paced steps): Enter to the paint of the finished menu`,
+      `${ms(at30.shown)}, ${percent(at30.shown, goal30)}`, `${goal30} ms within 1%`, Math.abs(at30.shown - goal30) <= goal30 * 0.01);
+    add("main menu at step_delay 30, Enter to the program's wait for a key", `${ms(at30.took)}, ${percent(at30.took, goal30)}`, "-");
+    add("CPU of the page's main thread, main menu appearing at step_delay 30", mainShare(at30.cpu), "under 5%", at30.cpu.main < 5);
+
+    // Alt+R from the main menu, the first item: 2 ms a step.
+    const runs = short ? 1 : 6;
+    const at2 = [];
+    for (let i = 0; i < runs; ++i) {
+      at2.push(await mainMenu(["Alt+r", "ArrowUp", "ArrowUp", "ArrowUp", "ArrowUp", "ArrowUp"]));
+    }
+    const goal2 = menu_steps * 2;
+    const mean = (xs) => xs.reduce((s, x) => s + x, 0) / xs.length;
+    const shown2 = mean(at2.map((r) => r.shown));
+    const worst2 = at2.map((r) => r.shown).reduce((w, v) => (Math.abs(v - goal2) > Math.abs(w - goal2) ? v : w));
+    add(`main menu appears, step_delay 2 (${menu_steps} steps, ${runs} run${runs > 1 ? "s" : ""}): Enter to the paint of the finished menu`,
+      `${ms(shown2)}, ${percent(shown2, goal2)} (worst ${percent(worst2, goal2)})`, `${goal2} ms within 3%`, Math.abs(worst2 - goal2) <= goal2 * 0.03);
+    const took2 = mean(at2.map((r) => r.took));
+    add("main menu at step_delay 2, Enter to the program's wait for a key (it runs ahead of the paints by less than a frame)", `${ms(took2)}, ${percent(took2, goal2)}`, "-");
+    const cpu2 = { main: mean(at2.map((r) => r.cpu.main)), task: cdp ? mean(at2.map((r) => r.cpu.task)) : null };
+    add("CPU of the page's main thread, main menu appearing at step_delay 2", mainShare(cpu2), "under 5%", cpu2.main < 5);
+
+    // Waiting for a key at the main menu: the figure a laptop's battery
+    // sees is the whole browser's.
+    const idle = short ? 2000 : 10_000;
+    before = await sample();
+    await page.sleep(idle);
+    after = await sample();
+    cpu = cpuBetween(before, after);
+    add(`CPU of the page's main thread, waiting for a key at the main menu (${idle / 1000} s; the cursor blinks)`, mainShare(cpu), "under 0.5%", cpu.main < 0.5);
+    add(`CPU of the whole browser, the same wait: ${split(cpu)}`, share(cpu.whole), "at most 1%", cpu.whole <= 1);
+
+    // A love reading: the calculation effect and its frames.
+    await page.press("Enter");
+    await waitForText(page, "Neki Dan:");
+    await page.sleep(100);
+    await clearTrace();
+    for (const letter of "Brenka") {
+      await page.press(letter);
+      await page.sleep(50);
+    }
+    events = await trace();
+    const echoes = events
+      .map((e, i) => [e, i])
+      .filter(([e]) => e[1] === "key")
+      .map(([k, i]) => events.find((e, j) => j > i && e[1] === "paint" && e[2] > 0)[0] - k[0]);
+    add(`a typed letter, the key to the paint of its echo (${echoes.length} letters)`,
+      `${ms(echoes.reduce((a, b) => a + b, 0) / echoes.length)} (worst ${ms(Math.max(...echoes))})`, "-");
+    await page.type("\n7\npon\n");
+    await waitForText(page, "Prijateljska Sudbinka");
+    await page.sleep(100);
+    await clearTrace();
+    before = await sample();
+    await page.press("Enter");
+    // The reading waits for keys only after its stream has begun: the
+    // first pause of the stream ends the measured part.
+    await page.waitFor(
+      () => {
+        const t = window.sudbinkaTrace;
+        const last = t.findLastIndex((e) => e[1] === "output");
+        return last >= 0 && t.slice(last).filter((e) => e[1] === "present").length > 150;
+      },
+      null,
+      { polling: 250, what: "the reading's stream" },
+    );
+    after = await sample();
+    await waitForText(page, "Rezultat gatanja:");
+    events = await trace();
+    const outputs = events.filter((e) => e[1] === "output");
+    const floodStart = outputs[0][0];
+    const floodEnd = outputs[outputs.length - 1][0];
+    const floodPaints = events.filter((e) => e[1] === "paint" && e[2] > 0 && e[0] >= floodStart && e[0] <= floodEnd).length;
+    const floodTook = floodEnd - floodStart;
+    const fps = ((floodPaints - 1) / floodTook) * 1000;
+    add(`calculation effect: 50,000 characters in ${outputs.length} frames of the output speed`, `${ms(floodTook)} from its first frame to its last`, "about a second", floodTook > 900 && floodTook < 1100);
+    add("calculation effect, frames painted a second", `${fps.toFixed(1)} (${floodPaints} paints)`, "30 or more", fps >= 29.5);
+    cpu = cpuBetween(before, after);
+    add("CPU of the page's main thread, love reading with the calculation effect", mainShare(cpu), "under 5%", cpu.main < 5);
+    await page.press("Escape");
+    await waitForText(page, "IZLAZAK IZ SUDBINKE");
+
+    // The browser's own floor: the same browser with the page gone to a
+    // blank one, the same wait.
+    await page.evaluate(() => setTimeout(() => (location.href = "about:blank")));
+    await page.sleep(1000);
+    before = await sample();
+    await page.sleep(idle);
+    after = await sample();
+    cpu = cpuBetween(before, after);
+    add(`CPU of the whole browser on a blank page instead (${idle / 1000} s): ${split(cpu)}`, share(cpu.whole), "-");
+    await page.close();
+  } catch (e) {
+    failed = e;
+  } finally {
+    await session.stop();
+  }
+  return { name, version: session.version, rows, failed };
+}
+
+// --- all of them ------------------------------------------------------------
 
 const model = cpus()[0]?.model ?? "unknown";
-console.log(`\nBrowser benchmark${short ? " (short)" : ""}: chromium ${process.env.CHROMIUM_VERSION ?? ""}on ${cpus().length} cores (${model})\n`);
-console.log("| measure | measured | goal | met |");
-console.log("|---|---|---|---|");
-for (const r of rows) console.log(`| ${r.measure} | ${r.measured} | ${r.goal} | ${r.met} |`);
-const missed = rows.filter((r) => r.met === "no");
-if (failed) process.exit(1);
-if (!short && missed.length > 0) {
-  console.log(`\n${missed.length} goal(s) missed`);
-  process.exit(1);
+let status = 0;
+for (const name of chosen.length > 0 ? chosen : engines) {
+  const started = performance.now();
+  const result = await bench(name).catch((e) => ({ name, version: "", rows: [], failed: e }));
+  const took = ((performance.now() - started) / 1000).toFixed(0);
+  console.log(`\nBrowser benchmark${short ? " (short)" : ""}: ${result.version || name}, ${name === "webkit" ? "MiniBrowser under Xvfb" : "headless"}, on ${cpus().length} cores (${model}); ${took} s\n`);
+  console.log("| measure | measured | goal | met |");
+  console.log("|---|---|---|---|");
+  for (const r of result.rows) console.log(`| ${r.measure} | ${r.measured} | ${r.goal} | ${r.met} |`);
+  if (result.failed) {
+    console.error(`bench (${name}): ${result.failed.message}`);
+    status = 1;
+  }
+  const missed = result.rows.filter((r) => r.met === "no");
+  if (!short && missed.length > 0) {
+    console.log(`\n${name}: ${missed.length} goal(s) missed`);
+    status = 1;
+  }
 }
+process.exit(status);

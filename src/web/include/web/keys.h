@@ -9,11 +9,12 @@
 //
 // Each mapping also says whether the page takes the event from the browser:
 // it does for the keys the program reads (arrows, Enter, Esc, Backspace,
-// Tab, typed characters, Ctrl+S and Alt+R, which open the speed menu) and
-// for the editing keys that would otherwise scroll the page. F1-F12 and
-// other Ctrl and Alt combinations still reach the program but keep their
-// meaning in the browser (F5 reloads, Alt+D goes to the address bar); the
-// program reads none of them.
+// typed characters, Ctrl+S and Alt+R, which open the speed menu) and for
+// the editing keys that would otherwise scroll the page. F1-F12 and other
+// Ctrl and Alt combinations still reach the program but keep their meaning
+// in the browser (F5 reloads, Alt+D goes to the address bar); the program
+// reads none of them. Tab is no PC key here at all: it moves the focus
+// between the screen and the page's controls, as on any page.
 #pragma once
 
 #include <optional>

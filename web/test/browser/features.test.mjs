@@ -1,0 +1,393 @@
+// The page's own features, in the engine SUDBINKA_ENGINE names (lib.mjs):
+// the screen as text for screen readers (the accessibility tree where the
+// engine gives one, the text layer and its live region everywhere), the
+// keyboard as on any page (focus on the screen at start, Tab out to the
+// controls and back), a tap that opens the phone's keyboard, a layout in
+// which nothing covers anything, steady text with blinking off, the page
+// offline after one visit, and the message a failed load shows. Every step
+// waits for what it expects.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+
+import { cellAt, find, readScreen, siteDir, start, waitForText } from "./lib.mjs";
+
+const intro = "Pritisnite bilo koju tipku za nastavak!";
+const menuItems = ["START SUDBINKE", "POVIJEST SUDBINKE", "O AUTORU SUDBINKE", "IZLAZAK IZ SUDBINKE"];
+
+let session;
+before(async () => {
+  session = await start();
+});
+after(async () => {
+  await session?.stop();
+});
+
+// From the intro to the main menu at the fastest speed.
+async function toMainMenu(page) {
+  await waitForText(page, intro);
+  await page.press(" ");
+  await waitForText(page, "Zvijer od kompjutera (Pentium ili jaca masina)");
+  await page.press("Enter");
+  await waitForText(page, "IZLAZAK IZ SUDBINKE");
+}
+
+// Waits until the live region has said `text` (it holds the last thing said).
+async function waitForSaid(page, text) {
+  await page.waitFor((text) => document.getElementById("said").textContent.includes(text), text, {
+    what: `the live region saying "${text}"`,
+  });
+}
+
+// Loads the page anew and waits until the new one has started.
+async function reload(page) {
+  await page.evaluate(() => {
+    window.__before = true;
+    setTimeout(() => location.reload(), 0);
+  });
+  const end = Date.now() + 60_000;
+  for (;;) {
+    try {
+      if (await page.evaluate(() => !window.__before && document.readyState === "complete")) return;
+    } catch {
+      // between the two pages
+    }
+    if (Date.now() > end) throw new Error("the page did not load anew within 60 s");
+    await page.sleep(100);
+  }
+}
+
+// The colour of the screenshot's pixel at the centre of VGA pixel (px, py)
+// of cell (x, y).
+async function colourOfCell(page, x, y, px, py) {
+  const image = await page.pixels();
+  const box = await page.box("#screen");
+  const ratio = image.width / (await page.evaluate(() => window.innerWidth));
+  const scale = (box.width * ratio) / 720;
+  const sx = Math.floor(box.x * ratio + ((x - 1) * 9 + px + 0.5) * scale);
+  const sy = Math.floor(box.y * ratio + ((y - 1) * 16 + py + 0.5) * scale);
+  const i = (sy * image.width + sx) * 4;
+  return [0, 1, 2].map((k) => image.data[i + k].toString(16).padStart(2, "0")).join("");
+}
+
+// The colours a lit pixel of the intro's blinking name shows over about
+// two seconds of screenshots (eight blink phases).
+async function nameColours(page) {
+  const screen = await readScreen(page);
+  const at = find(screen, "S U D B I N K A");
+  assert.ok(at, "the name is on the screen");
+  assert.equal(cellAt(screen, at.x, at.y).blink, 1, "the name blinks in the model");
+  const font = new Uint16Array(readFileSync(join(siteDir(), "font", "vga9x16.bin")).buffer.slice(0));
+  const code = cellAt(screen, at.x, at.y).code;
+  let lit = null;
+  for (let py = 0; py < 16 && !lit; ++py) {
+    for (let px = 0; px < 9 && !lit; ++px) if ((font[code * 16 + py] >> px) & 1) lit = [px, py];
+  }
+  const seen = new Set();
+  const began = performance.now();
+  while (performance.now() - began < 2000) seen.add(await colourOfCell(page, at.x, at.y, ...lit));
+  return [...seen].sort();
+}
+
+const lightGreen = "55ff55";
+const blue = "0000aa";
+
+test("a screen reader reads the screen: the menu, its highlighted item, what changed", async (t) => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await waitForText(page, intro);
+  await waitForSaid(page, intro);
+  await toMainMenu(page);
+  await waitForSaid(page, "Odabrano: START SUDBINKE");
+
+  // The text layer holds the rows in Croatian, the highlighted item marked.
+  const layer = await page.evaluate(() => {
+    const rows = document.getElementById("rows");
+    return {
+      lang: rows.closest("[lang]").lang,
+      rows: rows.children.length,
+      text: rows.textContent,
+      marked: [...rows.querySelectorAll("mark")].map((m) => m.textContent),
+    };
+  });
+  assert.equal(layer.lang, "hr");
+  assert.equal(layer.rows, 25);
+  for (const item of menuItems) assert.ok(layer.text.includes(item), `the text layer has "${item}"`);
+  assert.deepEqual(layer.marked, ["START SUDBINKE"]);
+
+  if (session.can.accessibility) {
+    // The engine's own tree (chromium's, whole): the items as text, the
+    // highlighted one inside a mark, the screen as the application that
+    // takes the keys.
+    const { nodes } = await (await page.cdp()).send("Accessibility.getFullAXTree");
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const texts = (n) =>
+      n.role?.value === "StaticText" ? n.name.value : (n.childIds ?? []).map((id) => texts(byId.get(id) ?? {})).join("");
+    const shown = nodes.filter((n) => !n.ignored);
+    const all = shown.map((n) => n.name?.value ?? "").join("\n");
+    for (const item of menuItems) assert.ok(all.includes(item), `the accessibility tree has "${item}"`);
+    const marks = shown.filter((n) => n.role?.value === "mark").map(texts);
+    assert.deepEqual(marks, ["START SUDBINKE"], "the highlighted item is the tree's one mark");
+    assert.ok(
+      shown.some((n) => n.role?.value === "application" && n.name?.value.startsWith("Sudbinka")),
+      "the screen is an application",
+    );
+  } else {
+    t.diagnostic(`${session.engine}: no accessibility tree through its driver; the text layer above stands for it`);
+  }
+
+  // A move of the highlight says the item, and only that.
+  await page.press("ArrowDown");
+  await page.waitFor(() => document.getElementById("said").textContent === "POVIJEST SUDBINKE", null, {
+    what: "the live region saying the highlighted item",
+  });
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#rows mark")].map((m) => m.textContent)), [
+    "POVIJEST SUDBINKE",
+  ]);
+  await page.press("ArrowUp");
+  await waitForSaid(page, "START SUDBINKE");
+
+  // A reading, as a screen-reader user goes through it: the form's fields,
+  // the typed letters, then the first prophecy, while the stream is not
+  // read out.
+  await page.press("Enter");
+  await waitForText(page, "Neki Dan:");
+  await waitForSaid(page, "Unesite slijedece podatke:");
+  await page.type("Brenka\n");
+  await waitForSaid(page, "Neki broj:");
+  await page.type("7\n");
+  await waitForSaid(page, "Neki Dan:");
+  await page.type("pon\n");
+  await waitForText(page, "Prijateljska Sudbinka");
+  await waitForSaid(page, "Odabrano: Ljubavna Sudbinka");
+  await page.type("@\n");
+  await waitForText(page, "Brenka ce prohodati s tobom 01.01.2000 !!!");
+  await waitForSaid(page, "Brenka ce prohodati s tobom 01.01.2000 !!!");
+  // The stream runs on; what is said stays the first prophecy's page.
+  await page.sleep(1500);
+  const said = await page.evaluate(() => document.getElementById("said").textContent);
+  assert.ok(said.includes("Brenka ce prohodati s tobom 01.01.2000 !!!"), `said since: ${said}`);
+  await page.press("Escape");
+  await waitForSaid(page, "Odabrano: START SUDBINKE");
+
+  // The rows can be selected and copied as text.
+  const selected = await page.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.getElementById("rows"));
+    const selection = document.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    return selection.toString();
+  });
+  assert.ok(selected.includes("GLAVNI MENI") && selected.includes("IZLAZAK IZ SUDBINKE"), "the selection holds the screen");
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
+test("the keyboard as on any page: the screen has the focus, Tab moves on and back", async () => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await toMainMenu(page);
+  const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+  assert.equal(await focused(), "screen", "the screen has the focus at start");
+  const ring = await page.evaluate(() => getComputedStyle(document.getElementById("screen")).outlineStyle);
+  assert.notEqual(ring, "none", "the focused screen shows a ring");
+
+  // Tab goes to the controls, and a key there is not the program's.
+  await page.press("Tab");
+  assert.equal(await focused(), "blinking");
+  await page.press("ArrowDown");
+  await page.sleep(300);
+  let screen = await readScreen(page);
+  const start = find(screen, "START SUDBINKE");
+  assert.equal(cellAt(screen, start.x, start.y).bg, 7, "the highlight stayed: the key went to the button, not the program");
+
+  // On to the licence link, where Enter follows it.
+  await page.press("Tab");
+  assert.equal(await focused(), "A");
+  await page.evaluate(() => {
+    const link = document.querySelector("footer a");
+    link.addEventListener("click", (e) => {
+      e.preventDefault();
+      window.__followed = link.getAttribute("href");
+    });
+  });
+  await page.press("Enter");
+  await page.waitFor(() => window.__followed, null, { what: "Enter on the link following it" });
+
+  // Back with Shift+Tab to the screen, which takes the keys again.
+  await page.press("Shift+Tab");
+  await page.press("Shift+Tab");
+  assert.equal(await focused(), "screen");
+  await page.press("ArrowDown");
+  await page.waitFor(
+    ({ columns }) => {
+      const s = window.sudbinkaScreen();
+      for (let y = 0; y < 25; ++y) {
+        const row = String.fromCharCode(...s.codes.slice(y * columns, (y + 1) * columns));
+        const x = row.indexOf("POVIJEST SUDBINKE");
+        if (x >= 0) return s.bg[y * columns + x] === 7;
+      }
+      return false;
+    },
+    { columns: 80 },
+    { what: "the highlight on the second item" },
+  );
+  screen = await readScreen(page);
+  assert.equal(cellAt(screen, start.x, start.y).bg, 4, "the first item is no longer highlighted");
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
+test("on a phone a tap on the screen opens its keyboard", async (t) => {
+  if (!session.can.touch) {
+    t.skip(`${session.engine}'s driver cannot touch here; the tap is checked in the other engines`);
+    return;
+  }
+  const page = await session.open({ width: 390, height: 844, phone: true });
+  await waitForText(page, intro);
+  await page.tap("#screen-area");
+  await page.waitFor(() => document.activeElement?.id === "typing", null, { what: "the input field taking the focus" });
+  // Let a slow mouse emulation come after the tap: the focus stays.
+  await page.sleep(500);
+  assert.equal(await page.evaluate(() => document.activeElement?.id), "typing");
+  await page.insertText("x");
+  await waitForText(page, "Zvijer od kompjutera (Pentium ili jaca masina)");
+  await page.close();
+});
+
+test("nothing covers anything: the screen fits beside the controls as they come and go", async () => {
+  const page = await session.open({ width: 700, height: 440 });
+  const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  const check = async (what) => {
+    const screen = await page.box("#screen");
+    for (const selector of ["#blinking", "#again", "#keys"]) {
+      if (!(await page.visible(selector))) continue;
+      const control = await page.box(selector);
+      assert.ok(!overlap(screen, control), `${what}: the screen ${JSON.stringify(screen)} covers ${selector} ${JSON.stringify(control)}`);
+    }
+    assert.ok(screen.y + screen.height <= 440 && screen.x + screen.width <= 700, `${what}: the screen fits the window`);
+  };
+  await toMainMenu(page);
+  await check("the main menu");
+  // The row of keys appears, as it does at the first touch.
+  await page.evaluate(() => document.body.classList.add("touch"));
+  await page.waitFor(() => getComputedStyle(document.getElementById("keys")).display !== "none");
+  await page.sleep(200);
+  await check("with the row of keys");
+  for (let i = 0; i < 3; ++i) await page.press("ArrowDown");
+  await page.press("Enter");
+  await page.waitFor(() => !document.getElementById("again").hidden, null, { what: "Pokreni ponovo" });
+  await page.sleep(200);
+  await check("with Pokreni ponovo");
+  await page.close();
+});
+
+test("on a phone held sideways the screen uses the height there is", async (t) => {
+  if (!session.can.touch) {
+    t.skip(`${session.engine}'s driver cannot be a phone here; checked in the other engines`);
+    return;
+  }
+  const page = await session.open({ width: 844, height: 390, phone: true });
+  await waitForText(page, intro);
+  await page.sleep(200);
+  const screen = await page.box("#screen");
+  assert.ok(screen.height >= 390 * 0.9, `the screen is ${screen.height.toFixed(0)} of 390 high`);
+  const keys = await page.box("#keys");
+  assert.ok(keys.x >= screen.x + screen.width, "the keys are beside the screen");
+  await page.close();
+});
+
+test("blinking off: steady text, switched on the page and remembered", async () => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await waitForText(page, intro);
+  assert.deepEqual(await nameColours(page), [blue, lightGreen].sort(), "the name blinks at first");
+
+  await page.click("#blinking");
+  assert.equal(await page.evaluate(() => document.getElementById("blinking").getAttribute("aria-pressed")), "false");
+  assert.deepEqual(await nameColours(page), [lightGreen], "the name stands, shown");
+
+  // Remembered across a reload.
+  await reload(page);
+  await waitForText(page, intro);
+  assert.deepEqual(await nameColours(page), [lightGreen], "still steady after a reload");
+  await page.click("#blinking");
+  assert.deepEqual(await nameColours(page), [blue, lightGreen].sort(), "blinking again");
+  await page.close();
+});
+
+test("prefers-reduced-motion: reduce shows blinking text steady", async (t) => {
+  if (session.engine !== "chromium") {
+    t.skip(`${session.engine}'s driver cannot set prefers-reduced-motion here; the page's own switch is checked above`);
+    return;
+  }
+  const page = await session.open({ width: 1280, height: 800 });
+  await waitForText(page, intro);
+  await page.native.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+  assert.deepEqual(await nameColours(page), [lightGreen], "the name stands, shown");
+  assert.equal(await page.evaluate(() => document.getElementById("blinking").getAttribute("aria-pressed")), "false");
+  await page.close();
+});
+
+test("while the program waits, the page draws only at the turns of the blink", async () => {
+  const page = await session.open({ width: 1280, height: 800, prelude: "window.sudbinkaTrace = [];" });
+  await toMainMenu(page);
+  await page.sleep(500);
+  await page.evaluate(() => (window.sudbinkaTrace.length = 0));
+  await page.sleep(2000);
+  const trace = await page.evaluate(() => window.sudbinkaTrace.slice());
+  const paints = trace.filter((e) => e[1] === "paint");
+  // Four turns a second, the cursor's one cell each; a timer may come late
+  // on a busy machine, never more often.
+  assert.ok(paints.length >= 4 && paints.length <= 9, `${paints.length} paints in 2 s`);
+  assert.ok(paints.every((e) => e[2] <= 1), `paints of ${paints.map((e) => e[2]).join(", ")} cells`);
+  assert.deepEqual(trace.filter((e) => e[1] !== "paint"), [], "nothing else ran");
+  await page.close();
+});
+
+test("offline after one visit: the page starts again with no network", async (t) => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await waitForText(page, intro);
+  const supported = await page.evaluate(() => "serviceWorker" in navigator);
+  if (!supported) {
+    t.skip(`${session.engine} offers no service worker to this page`);
+    await page.close();
+    return;
+  }
+  await page.waitFor(
+    () => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null),
+    null,
+    { what: "the service worker controlling the page", polling: 200 },
+  );
+  session.withhold(["*"]);
+  try {
+    await reload(page);
+    await waitForText(page, intro);
+    const kept = await page.evaluate(() => caches.keys());
+    assert.equal(kept.length, 1, `one cache: ${kept}`);
+  } finally {
+    session.withhold([]);
+  }
+  await page.close();
+});
+
+test("a failed load says what is missing, in Croatian", async () => {
+  for (const file of ["sudbinka.wasm", "sudbinka.js", "font/vga9x16.bin"]) {
+    session.withhold([file]);
+    try {
+      const page = await session.open({ width: 1280, height: 800 });
+      const message = await page.waitFor(
+        () => {
+          const p = document.getElementById("problem");
+          return p && !p.hidden && p.textContent;
+        },
+        null,
+        { what: `the message for a missing ${file}` },
+      );
+      assert.ok(message.includes(file) && message.includes("ne može pokrenuti"), `for ${file}: ${message}`);
+      assert.equal(await page.visible("#screen"), false, `for ${file}: no screen`);
+      await page.close();
+    } finally {
+      session.withhold([]);
+    }
+  }
+});

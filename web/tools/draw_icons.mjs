@@ -1,0 +1,77 @@
+// Draws the page's icons from the VGA font it shows the screen in: the
+// intro's light green S on the PC's blue, each font pixel a square block,
+// as PNG files of the sizes the web app manifest names.
+//
+//   node web/tools/draw_icons.mjs FONT OUTDIR
+//
+// FONT is the page's bitmap font (256 glyphs of 16 rows, one 16-bit word a
+// row, bit 0 the leftmost of 9 pixels).
+import { deflateSync } from "node:zlib";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+const [fontPath, outDir] = process.argv.slice(2);
+if (!fontPath || !outDir) {
+  console.error("usage: node draw_icons.mjs FONT OUTDIR");
+  process.exit(2);
+}
+const bytes = readFileSync(fontPath);
+const font = new Uint16Array(bytes.buffer, bytes.byteOffset, bytes.length / 2);
+const blue = [0x00, 0x00, 0xaa];
+const lightGreen = [0x55, 0xff, 0x55];
+const glyph = "S".charCodeAt(0);
+
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(data) {
+  let c = 0xffffffff;
+  for (const b of data) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const out = Buffer.alloc(12 + data.length);
+  out.writeUInt32BE(data.length, 0);
+  out.write(type, 4, "latin1");
+  data.copy(out, 8);
+  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
+  return out;
+}
+
+// An RGB image of `size` x `size`, the glyph as large as whole blocks allow
+// within the middle three quarters, centred.
+function icon(size) {
+  const block = Math.floor((size * 0.75) / 16);
+  const left = Math.floor((size - 9 * block) / 2);
+  const top = Math.floor((size - 16 * block) / 2);
+  const raw = Buffer.alloc(size * (1 + 3 * size));
+  for (let y = 0; y < size; ++y) {
+    const line = y * (1 + 3 * size); // each line starts with filter 0
+    for (let x = 0; x < size; ++x) {
+      const gx = Math.floor((x - left) / block);
+      const gy = Math.floor((y - top) / block);
+      const lit = x >= left && y >= top && gx < 9 && gy < 16 && (font[glyph * 16 + gy] >> gx) & 1;
+      const rgb = lit ? lightGreen : blue;
+      raw[line + 1 + 3 * x] = rgb[0];
+      raw[line + 2 + 3 * x] = rgb[1];
+      raw[line + 3 + 3 * x] = rgb[2];
+    }
+  }
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(size, 0);
+  header.writeUInt32BE(size, 4);
+  header[8] = 8; // bits per channel
+  header[9] = 2; // RGB
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(raw, { level: 9 })),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}
+
+mkdirSync(outDir, { recursive: true });
+for (const size of [192, 512]) writeFileSync(join(outDir, `icon-${size}.png`), icon(size));
