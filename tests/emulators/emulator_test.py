@@ -669,7 +669,6 @@ class Compositor:
     """sway on its headless backend, with one 800x600 output."""
 
     def __init__(self, work):
-        self.work = work
         self.runtime = os.path.join(work, "runtime")
         os.mkdir(self.runtime, 0o700)
         # The work folder is the Wayland programs' too: the scripts, what
@@ -885,14 +884,17 @@ def measure(x, args, work, env):
     try:
         wait_until(20, "the measuring picture being drawn",
                    lambda: os.path.exists(os.path.join(work, "measured")))
-        # Some emulators (kitty) show the picture a while after the script
-        # has sent it: until then the window is one colour and has no grid.
+        # Some emulators (kitty, alacritty) show the picture a while after
+        # the script has sent it: until then the window is one colour, the
+        # profile's background or black, which is no fill.
         seen = {}
 
         def grid_shown():
             seen["capture"] = capture = settled_capture(term) or term.capture()
             w, h = capture.width, capture.height
-            seen["grid"] = find_grid(capture, capture.at(w // 2, h - h // 8))  # below the samples
+            fill = capture.at(w // 2, h - h // 8)  # below every sample row
+            seen["grid"] = None if fill in (PROFILES[args.profile][1], (0, 0, 0)) \
+                else find_grid(capture, fill)
             return seen["grid"] is not None and capture
         try:
             capture = wait_until(10, "an 80x25 grid showing", grid_shown)
@@ -1130,7 +1132,9 @@ def check_readable(report, check, cells, screen, capture, looks, words,
 
 def check_handle(report, profile, capture, looks):
     """The credits' handle, white: on dark it must show white, brighter
-    than the terminal's own light grey; on light it must read well."""
+    than the terminal's own light grey (checked here); on light it must read
+    well. Gives the handle's cells, their words and the contrast the check
+    that they are seen wants there."""
     cells = [(x, 5) for x in range(32, 40)]
     words = "'GrUmBaLo' (row 5, cols 32-39)"
     if profile == "light":
