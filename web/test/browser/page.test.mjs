@@ -91,16 +91,18 @@ async function checkBlinks(page, x, y, fg, bg) {
   }
   assert.ok(lit, `cell (${x}, ${y}) has no lit pixel`);
 
-  // The screenshots first, their decoding after, so that they come quickly.
+  // Screenshots of the screen alone, decoded after, so that they come
+  // quickly.
   const shots = [];
   const began = performance.now();
   while (performance.now() - began < 3000) {
     const asked = performance.now();
-    const png = await page.screenshot();
+    const png = await page.screenshot("#screen");
     shots.push({ at: (asked + performance.now()) / 2, png });
   }
   const first = decodePng(shots[0].png);
-  const where = await geometry(page, first);
+  const { width } = await page.box("#screen");
+  const where = { box: { x: 0, y: 0, width }, ratio: first.width / width };
   const samples = shots.map(({ at, png }) => ({ at, colour: colourAt(decodePng(png), where, x, y, ...lit) }));
 
   const seen = [...new Set(samples.map((s) => s.colour))].sort();
