@@ -15,6 +15,8 @@ import { after, before, test } from "node:test";
 import { cellAt, find, readScreen, siteDir, start, waitForText } from "./lib.mjs";
 
 const intro = "Pritisnite bilo koju tipku za nastavak!";
+const lightGreen = "55ff55";
+const blue = "0000aa";
 const menuItems = ["START SUDBINKE", "POVIJEST SUDBINKE", "O AUTORU SUDBINKE", "IZLAZAK IZ SUDBINKE"];
 
 let session;
@@ -85,14 +87,17 @@ async function nameColours(page) {
   for (let py = 0; py < 16 && !lit; ++py) {
     for (let px = 0; px < 9 && !lit; ++px) if ((font[code * 16 + py] >> px) & 1) lit = [px, py];
   }
+  // A screenshot can come from a frame before the last change: the first
+  // counts once the name is seen shown.
+  const first = performance.now();
+  while ((await colourOfCell(page, at.x, at.y, ...lit)) !== lightGreen) {
+    assert.ok(performance.now() - first < 10_000, "the name never shows");
+  }
   const seen = new Set();
   const began = performance.now();
   while (performance.now() - began < 2000) seen.add(await colourOfCell(page, at.x, at.y, ...lit));
   return [...seen].sort();
 }
-
-const lightGreen = "55ff55";
-const blue = "0000aa";
 
 test("a screen reader reads the screen: the menu, its highlighted item, what changed", async (t) => {
   const page = await session.open({ width: 1280, height: 800 });
