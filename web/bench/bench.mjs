@@ -385,7 +385,15 @@ const model = cpus()[0]?.model ?? "unknown";
 let status = 0;
 for (const name of chosen.length > 0 ? chosen : engines) {
   const started = performance.now();
-  const result = await bench(name).catch((e) => ({ name, version: "", rows: [], failed: e }));
+  const run = () => bench(name).catch((e) => ({ name, version: "", rows: [], failed: e }));
+  let result = await run();
+  if (result.failed) {
+    // Once more, saying so: a session that broke off (a driver that lost its
+    // browser on a busy machine) says nothing of the page until it does so
+    // twice.
+    console.error(`bench (${name}): broke off, run again: ${result.failed.stack || result.failed}`);
+    result = await run();
+  }
   const took = ((performance.now() - started) / 1000).toFixed(0);
   const settled = result.settled ? `, ${result.settled.toFixed(0)} s of it letting the browser settle` : "";
   console.log(`\nBrowser benchmark${short ? " (short)" : ""}: ${result.version || name}, ${name === "webkit" ? "MiniBrowser under Xvfb" : "headless"}, on ${cpus().length} cores (${model}); ${took} s${settled}\n`);
@@ -393,7 +401,7 @@ for (const name of chosen.length > 0 ? chosen : engines) {
   console.log("|---|---|---|---|");
   for (const r of result.rows) console.log(`| ${r.measure} | ${r.measured} | ${r.goal} | ${r.met} |`);
   if (result.failed) {
-    console.error(`bench (${name}): ${result.failed.message}`);
+    console.error(`bench (${name}): ${result.failed.stack || result.failed.message || result.failed}`);
     status = 1;
   }
   const missed = result.rows.filter((r) => r.met === "no");

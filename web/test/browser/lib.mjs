@@ -30,8 +30,9 @@
 //   await page.waitFor(fn, arg, { timeout, polling, what })
 //                                     until fn(arg) is truthy in the page; its value
 //   await page.sleep(ms)              only where a test must let real time pass
-//   await page.screenshot()           PNG of the viewport (a Buffer)
-//   await page.pixels()               the same, decoded: { width, height, data (RGBA) }
+//   await page.screenshot(selector?)  PNG of the viewport (a Buffer), or of the element's box
+//                                     alone (quicker, for many in a row)
+//   await page.pixels(selector?)      the same, decoded: { width, height, data (RGBA) }
 //   await page.box(selector)          { x, y, width, height } in CSS pixels, or null
 //   await page.visible(selector)
 //   await page.click(selector)        a mouse click at the element's centre
@@ -41,10 +42,13 @@
 //   await page.axe(options)           axe-core's violations on the page as it is: [{ id, impact,
 //                                     help, targets }]
 //   await page.errors()               the page's uncaught errors so far
-//   await page.close()                 (again: nothing)
+//   await page.close()                a second time does nothing
+//   page.native                       the client's own page (puppeteer's Page, selenium's
+//                                     WebDriver) for what only one engine can do
+//   await page.cdp()                  chromium: a DevTools protocol session of the page
 //   screen helpers: readScreen(page), waitForText(page, text, timeout),
 //   waitForGone(page, text, timeout), screenRows(screen), find(screen, text),
-//   cellAt(screen, x, y), columns, rows, siteDir(), webDir
+//   cellAt(screen, x, y), columns, rows; decodePng(png), engines, siteDir(), webDir
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { createServer } from "node:http";
@@ -326,14 +330,16 @@ export function decodePng(png) {
 
 const axeSource = () => readFileSync(join(webDir, "node_modules", "axe-core", "axe.min.js"), "utf8");
 
-// Polls fn(arg) inside the page until it is truthy or `timeout` passes.
+// Polls fn(arg) inside the page until it is truthy or `timeout` passes; a
+// promise fn returns that never settles counts as a falsy answer at the end.
 async function pollInPage({ source, arg, timeout, polling }) {
   const fn = (0, eval)(`(${source})`);
   const end = performance.now() + timeout;
   for (;;) {
     let value;
     try {
-      value = await fn(arg);
+      const left = Math.max(0, end - performance.now());
+      value = await Promise.race([fn(arg), new Promise((done) => setTimeout(done, left))]);
     } catch {
       value = undefined;
     }
@@ -367,8 +373,8 @@ class Page {
     await new Promise((done) => setTimeout(done, ms));
   }
 
-  async pixels() {
-    return decodePng(await this.screenshot());
+  async pixels(selector) {
+    return decodePng(await this.screenshot(selector));
   }
 
   async box(selector) {
@@ -454,8 +460,9 @@ class PuppeteerPage extends Page {
     return this.cdpSession;
   }
 
-  async screenshot() {
-    return Buffer.from(await this.native.screenshot({ type: "png" }));
+  async screenshot(selector) {
+    const clip = selector ? await this.box(selector) : undefined;
+    return Buffer.from(await this.native.screenshot({ type: "png", clip }));
   }
 
   async click(selector) {
@@ -604,8 +611,11 @@ class WebDriverPage extends Page {
     await actions.perform();
   }
 
-  async screenshot() {
-    return Buffer.from(await this.native.takeScreenshot(), "base64");
+  async screenshot(selector) {
+    const shot = selector
+      ? await (await this.native.findElement({ css: selector })).takeScreenshot()
+      : await this.native.takeScreenshot();
+    return Buffer.from(shot, "base64");
   }
 
   async click(selector) {
