@@ -102,6 +102,8 @@ constexpr std::array<int, 16> xterm_palette = {
 };
 
 // The WCAG contrast ratio; below 1.5 text cannot be told from its background.
+// Worked out here again rather than taken from the device's palette code,
+// which is what this judges.
 double luminance(int rgb) {
     const auto linear = [](int c) {
         const double v = c / 255.0;
@@ -203,7 +205,9 @@ std::string utf8(char32_t c) {
 
 // The characters of code page 437 that Unicode's EastAsianWidth.txt marks
 // ambiguous ("A"), in order: East Asian terminals may draw them two columns
-// wide.
+// wide. The emulated terminal keeps its own list rather than the device's,
+// so that a character missing from the device's list is drawn wide here and
+// shifts the row the test compares.
 constexpr char32_t ambiguous_characters[] = {
     0x00A1, 0x00A7, 0x00AA, 0x00B0, 0x00B1, 0x00B2, 0x00B6, 0x00B7, 0x00BA, 0x00BC, 0x00BD, 0x00BF,
     0x00C6, 0x00DF, 0x00E0, 0x00E1, 0x00E6, 0x00E8, 0x00E9, 0x00EA, 0x00EC, 0x00ED, 0x00F2, 0x00F3,
