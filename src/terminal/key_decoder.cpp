@@ -267,6 +267,11 @@ KeyDecoder::Step KeyDecoder::escape(std::string_view p, bool settle) const {
         if (p[2] == '[' || p[2] == 'O') {
             const Step inner = escape(p.substr(1), settle);
             if (inner.used == 0) return {};
+            // A report with a private marker (device attributes, a mode)
+            // is no key typed with Alt: it is a late answer that came right
+            // behind the Esc key, which stays a key.
+            const bool marked = p.size() > 3 && (p[3] == '?' || p[3] == '>');
+            if (inner.report && marked) return {1, plain(key::esc)};
             return {1 + inner.used, std::nullopt};
         }
         return {1, plain(key::esc)};

@@ -526,10 +526,14 @@ class DriverRun {
         return read_until(term, [&] {
             const auto at = unread_.find(marker);
             if (at == std::string::npos) {
-                // Keep back what may be the start of the marker.
+                // Keep back what may be the start of the marker, and only
+                // that: a question the device has just asked (its device
+                // attributes, ESC [ c) must reach the terminal now, to be
+                // answered as a terminal would answer it.
                 const auto start = unread_.rfind('\x1b');
                 const std::size_t keep =
-                    start != std::string::npos && unread_.size() - start < marker.size()
+                    start != std::string::npos && std::string_view(marker).starts_with(
+                                                      std::string_view(unread_).substr(start))
                         ? start
                         : unread_.size();
                 term.feed(std::string_view(unread_).substr(0, keep));
