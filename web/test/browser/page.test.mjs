@@ -91,30 +91,37 @@ async function checkBlinks(page, x, y, fg, bg) {
   }
   assert.ok(lit, `cell (${x}, ${y}) has no lit pixel`);
 
-  // Screenshots of the screen alone, decoded after, so that they come
-  // quickly.
-  const shots = [];
-  const began = performance.now();
-  while (performance.now() - began < 3000) {
-    const asked = performance.now();
-    const png = await page.screenshot("#screen");
-    shots.push({ at: (asked + performance.now()) / 2, png });
-  }
-  const first = decodePng(shots[0].png);
-  const { width } = await page.box("#screen");
-  const where = { box: { x: 0, y: 0, width }, ratio: first.width / width };
-  const all = shots.map(({ at, png }) => ({ at, colour: colourAt(decodePng(png), where, x, y, ...lit) }));
-  // A screenshot may show the frame before the one the screen's model has
-  // just reached (WebKit's can): the samples start at the first that shows
-  // one of the cell's colours, within half a second.
-  const colours = [vga[fg], vga[bg]];
-  const from = all.findIndex((s) => colours.includes(s.colour));
-  assert.ok(from >= 0 && all[from].at - all[0].at < 500, `cell (${x}, ${y}) does not show its colours: ${all.slice(0, 5).map((s) => s.colour)}`);
-  const samples = all.slice(from);
+  // A busy machine can make the screenshots come too slowly to tell a
+  // quarter second from a second; such a sampling shows nothing either way,
+  // so it is made again, three times at most.
+  let samples, step;
+  for (let attempt = 1; ; ++attempt) {
+    // Screenshots of the screen alone, decoded after, so that they come
+    // quickly.
+    const shots = [];
+    const began = performance.now();
+    while (performance.now() - began < 3000) {
+      const asked = performance.now();
+      const png = await page.screenshot("#screen");
+      shots.push({ at: (asked + performance.now()) / 2, png });
+    }
+    const first = decodePng(shots[0].png);
+    const { width } = await page.box("#screen");
+    const where = { box: { x: 0, y: 0, width }, ratio: first.width / width };
+    const all = shots.map(({ at, png }) => ({ at, colour: colourAt(decodePng(png), where, x, y, ...lit) }));
+    // A screenshot may show the frame before the one the screen's model has
+    // just reached (WebKit's can): the samples start at the first that shows
+    // one of the cell's colours, within half a second.
+    const colours = [vga[fg], vga[bg]];
+    const from = all.findIndex((s) => colours.includes(s.colour));
+    assert.ok(from >= 0 && all[from].at - all[0].at < 500, `cell (${x}, ${y}) does not show its colours: ${all.slice(0, 5).map((s) => s.colour)}`);
+    samples = all.slice(from);
 
-  const seen = [...new Set(samples.map((s) => s.colour))].sort();
-  assert.deepEqual(seen, [...colours].sort(), `cell (${x}, ${y}) does not blink between its colours`);
-  const step = Math.max(...samples.slice(1).map((s, i) => s.at - samples[i].at));
+    const seen = [...new Set(samples.map((s) => s.colour))].sort();
+    assert.deepEqual(seen, [...colours].sort(), `cell (${x}, ${y}) does not blink between its colours`);
+    step = Math.max(...samples.slice(1).map((s, i) => s.at - samples[i].at));
+    if (step < 175 || attempt === 3) break;
+  }
   assert.ok(step < 175, `screenshots came ${step.toFixed(0)} ms apart: too slowly to time the blink`);
   // Runs of one colour; the first and the last are cut by the sampling.
   const starts = samples.filter((s, i) => i === 0 || s.colour !== samples[i - 1].colour).map((s) => s.at);
