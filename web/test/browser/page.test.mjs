@@ -82,6 +82,27 @@ async function checkPixels(page, cells) {
 // phase seen whole lasts about a quarter second, at most 300 ms plus what
 // the screenshots themselves blur (twice the longest step between two of
 // them, which must be short enough to tell a quarter second from a second).
+// Pixel (px, py) of cell (x, y) as the page's canvas holds it, read inside
+// the page every 10 ms for 3 s.
+async function sampleCanvas(page, x, y, px, py) {
+  return page.evaluate(async ([x, y, px, py]) => {
+    const canvas = document.getElementById("screen");
+    const scale = canvas.width / 720;
+    const g = canvas.getContext("2d");
+    const sx = Math.floor(((x - 1) * 9 + px + 0.5) * scale);
+    const sy = Math.floor(((y - 1) * 16 + py + 0.5) * scale);
+    const hex = (v) => v.toString(16).padStart(2, "0");
+    const out = [];
+    const began = performance.now();
+    while (performance.now() - began < 3000) {
+      const d = g.getImageData(sx, sy, 1, 1).data;
+      out.push({ at: performance.now(), colour: hex(d[0]) + hex(d[1]) + hex(d[2]) });
+      await new Promise((done) => setTimeout(done, 10));
+    }
+    return out;
+  }, [x, y, px, py]);
+}
+
 async function checkBlinks(page, x, y, fg, bg) {
   const glyphs = font();
   const code = cellAt(await readScreen(page), x, y).code;
@@ -121,6 +142,15 @@ async function checkBlinks(page, x, y, fg, bg) {
     assert.deepEqual(seen, [...colours].sort(), `cell (${x}, ${y}) does not blink between its colours`);
     step = Math.max(...samples.slice(1).map((s, i) => s.at - samples[i].at));
     if (step < 175 || attempt === 3) break;
+  }
+  if (step >= 175) {
+    // The engine's screenshots stay too slow here to tell a quarter second
+    // from a second (WebKit on a busy two-core machine): the canvas the page
+    // paints the blink on is read inside the page instead, every 10 ms.
+    samples = await sampleCanvas(page, x, y, ...lit);
+    const seen = [...new Set(samples.map((s) => s.colour))].sort();
+    assert.deepEqual(seen, [vga[fg], vga[bg]].sort(), `cell (${x}, ${y}) does not blink between its colours on the canvas`);
+    step = Math.max(...samples.slice(1).map((s, i) => s.at - samples[i].at));
   }
   assert.ok(step < 175, `screenshots came ${step.toFixed(0)} ms apart: too slowly to time the blink`);
   // Runs of one colour; the first and the last are cut by the sampling.
