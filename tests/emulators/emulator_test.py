@@ -514,18 +514,25 @@ class XServer:
         self.process.wait()
 
 
+def write_launch_script(work, emulator, profile, script_body):
+    """A new window's instance name, unique in the run, and the shell script
+    it runs: the profile's set-up, then script_body."""
+    Terminal.launches += 1
+    instance = "sudbinka%d" % Terminal.launches
+    script = os.path.join(work, instance + ".sh")
+    with open(script, "w") as f:
+        f.write(profile_prelude(emulator, profile) + script_body)
+    return instance, script
+
+
 class Terminal:
     """One emulator window on the X server, running a shell script."""
 
     launches = 0
 
     def __init__(self, xserver, emulator, profile, work, script_body, env):
-        Terminal.launches += 1
         self.x = xserver
-        self.instance = "sudbinka%d" % Terminal.launches
-        script = os.path.join(work, self.instance + ".sh")
-        with open(script, "w") as f:
-            f.write(profile_prelude(emulator, profile) + script_body)
+        self.instance, script = write_launch_script(work, emulator, profile, script_body)
         self.log_path = os.path.join(work, self.instance + ".log")
         # A home of its own, so that no configuration of the machine's
         # reaches the emulator, and its configuration files go there.
@@ -741,12 +748,8 @@ class FootTerminal:
     the X emulators."""
 
     def __init__(self, compositor, emulator, profile, work, script_body, env):
-        Terminal.launches += 1
         self.compositor = compositor
-        self.instance = "sudbinka%d" % Terminal.launches
-        script = os.path.join(work, self.instance + ".sh")
-        with open(script, "w") as f:
-            f.write(profile_prelude(emulator, profile) + script_body)
+        self.instance, script = write_launch_script(work, emulator, profile, script_body)
         home = os.path.join(work, "home")
         os.makedirs(home, exist_ok=True)
         self.log_path = os.path.join(work, self.instance + ".log")
