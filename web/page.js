@@ -381,6 +381,15 @@
     rowBoxes.push(row);
     rowsBox.append(row);
   }
+  // The layer is drawn only while a selection is in it: laid over the
+  // canvas, even transparent text makes the browser composite the layer
+  // again at every turn of the blink (a third of what a turn costs it).
+  // Readers and selection find it all the same; the selection shows at once.
+  document.addEventListener("selectionchange", () => {
+    const selection = document.getSelection();
+    const inRows = selection !== null && !selection.isCollapsed && rowsBox.contains(selection.anchorNode);
+    rowsBox.classList.toggle("selecting", inRows);
+  });
   const settleTime = 400;
   const textInterval = 500;
   let textDue = false; // the screen the program waits on is not yet in text
@@ -693,12 +702,28 @@
   // A pause this long or longer is a rest: the screen before it is painted
   // when it is due, not at the next of 30 frames a second.
   const restingPause = 100;
+  // The longest a paint is held back to be made at the program's wake.
+  const paintDeferral = 8;
 
   const page = {
     draw: () => requestPaint(),
     sleep(ms, done) {
       programRuns();
       waiting(ms >= restingPause);
+      // A paint due shortly before the program wakes is made as it wakes:
+      // the program changes nothing until then, so it shows the same
+      // screen, a few milliseconds later, and the page wakes once for both
+      // (each wake costs the browser a task of its own).
+      const wake = performance.now() + ms;
+      if (paintTimer > 0 && paintTimerAt <= wake && wake - paintTimerAt <= paintDeferral) {
+        clearTimeout(paintTimer);
+        paintTimer = 0;
+        postTask(() => {
+          paintNow();
+          done();
+        }, ms);
+        return;
+      }
       postTask(done, ms);
     },
     waitKey(shownFrom, done) {

@@ -351,9 +351,14 @@ async function bench(name) {
     const outputs = events.filter((e) => e[1] === "output");
     const floodStart = outputs[0][0];
     const floodEnd = outputs[outputs.length - 1][0];
-    const floodPaints = events.filter((e) => e[1] === "paint" && e[2] > 0 && e[0] >= floodStart && e[0] <= floodEnd).length;
     const floodTook = floodEnd - floodStart;
-    const fps = ((floodPaints - 1) / floodTook) * 1000;
+    // The paints that show the effect: from the first after its first frame
+    // to the one that shows its last (which may come as the program wakes
+    // after that frame).
+    const lastShown = paintAfter(events, outputs[outputs.length - 1]);
+    const shownPaints = events.filter((e) => e[1] === "paint" && e[2] > 0 && e[0] >= floodStart && e[0] <= lastShown[0]);
+    const floodPaints = shownPaints.length;
+    const fps = ((floodPaints - 1) / (shownPaints[floodPaints - 1][0] - shownPaints[0][0])) * 1000;
     add(`calculation effect: 50,000 characters in ${outputs.length} frames of the output speed`, `${ms(floodTook)} from its first frame to its last`, "about a second", floodTook > 900 && floodTook < 1100);
     add("calculation effect, frames painted a second", `${fps.toFixed(1)} (${floodPaints} paints)`, "30 or more", fps >= 29.5);
     cpu = cpuBetween(before, after);
@@ -362,7 +367,10 @@ async function bench(name) {
     await waitForText(page, "IZLAZAK IZ SUDBINKE");
 
     // The browser's own floor: the same browser with the page gone to a
-    // blank one, the same wait.
+    // blank one, the same wait; then the least a blink can cost it, a
+    // blank page whose canvas of the screen's size and kind turns one cell
+    // at each turn of the phase, four times a second.
+    const screenBox = await page.box("#screen");
     await page.evaluate(() => setTimeout(() => (location.href = "about:blank")));
     await page.sleep(1000);
     before = await sample();
@@ -370,6 +378,31 @@ async function bench(name) {
     after = await sample();
     cpu = cpuBetween(before, after);
     add(`CPU of the whole browser on a blank page instead (${idle / 1000} s): ${split(cpu)}`, share(cpu.whole), "-");
+    await page.evaluate((box) => {
+      document.open();
+      document.write(
+        `<body style="margin:0;background:#000"><canvas width="720" height="400" style="position:absolute;left:${box.x}px;top:${box.y}px;` +
+          `width:${box.width}px;height:${box.height}px;image-rendering:pixelated"></canvas></body>`,
+      );
+      document.close();
+      const canvas = document.querySelector("canvas");
+      const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
+      context.fillStyle = "#0000aa";
+      context.fillRect(0, 0, 720, 400);
+      const turn = () => {
+        const now = performance.now();
+        context.fillStyle = Math.floor(now / 250) % 2 === 0 ? "#aaaaaa" : "#0000aa";
+        context.fillRect(720 - 9, 400 - 16, 9, 16);
+        setTimeout(turn, (Math.floor(now / 250) + 1) * 250 - now + 1);
+      };
+      turn();
+    }, screenBox);
+    await page.sleep(1000);
+    before = await sample();
+    await page.sleep(idle);
+    after = await sample();
+    cpu = cpuBetween(before, after);
+    add(`CPU of the whole browser on a page that only turns one cell of such a canvas four times a second (${idle / 1000} s): ${split(cpu)}`, share(cpu.whole), "-");
     await page.close();
   } catch (e) {
     failed = e;

@@ -186,6 +186,14 @@ test("a screen reader reads the screen: the menu, its highlighted item, what cha
     return selection.toString();
   });
   assert.ok(selected.includes("GLAVNI MENI") && selected.includes("IZLAZAK IZ SUDBINKE"), "the selection holds the screen");
+  // The layer is drawn only while it holds a selection, which then shows.
+  const layerOpacity = (want) =>
+    page.waitFor((want) => getComputedStyle(document.getElementById("rows")).opacity === want, want, {
+      what: `the text layer at opacity ${want}`,
+    });
+  await layerOpacity("1");
+  await page.evaluate(() => document.getSelection().removeAllRanges());
+  await layerOpacity("0");
   assert.deepEqual(await page.errors(), []);
   await page.close();
 });
