@@ -301,8 +301,9 @@
   // painted once its last pause is over.
   const paintInterval = 33;
   let lastPaint = -Infinity;
-  let paintTimer = 0;
+  let paintTimer = 0; // the timer's id; -1: a paint once the program hands back; 0: none
   let paintTimerAt = 0;
+  const atWake = -2; // paintTimer: a paint as the program wakes (page.sleep)
 
   function paintNow() {
     paintTimer = 0;
@@ -702,24 +703,24 @@
   // A pause this long or longer is a rest: the screen before it is painted
   // when it is due, not at the next of 30 frames a second.
   const restingPause = 100;
-  // The longest a paint is held back to be made at the program's wake.
-  const paintDeferral = 8;
+  // How near a wake must be to the coming paint to paint as it wakes: the
+  // timer takes whole milliseconds.
+  const paintMatch = 1;
 
   const page = {
     draw: () => requestPaint(),
     sleep(ms, done) {
       programRuns();
       waiting(ms >= restingPause);
-      // A paint due shortly before the program wakes is made as it wakes:
-      // the program changes nothing until then, so it shows the same
-      // screen, a few milliseconds later, and the page wakes once for both
-      // (each wake costs the browser a task of its own).
+      // The program asks to wake at the coming paint when its pause ends
+      // just after it (pacing.h): the page then paints as it wakes, one
+      // task for both (each costs the browser more than the paint itself).
       const wake = performance.now() + ms;
-      if (paintTimer > 0 && paintTimerAt <= wake && wake - paintTimerAt <= paintDeferral) {
+      if (paintTimer > 0 && Math.abs(wake - paintTimerAt) <= paintMatch) {
         clearTimeout(paintTimer);
-        paintTimer = 0;
+        paintTimer = atWake;
         postTask(() => {
-          paintNow();
+          if (paintTimer === atWake) paintNow();
           done();
         }, ms);
         return;

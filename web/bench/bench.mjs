@@ -188,6 +188,23 @@ async function bench(name) {
       return s;
     };
     const mainShare = (cpu) => share(cpu.main) + (cpu.task !== null ? ` (chromium's task time ${share(cpu.task)})` : "");
+    // A wait's CPU: the full run takes three windows of `ms` and keeps the
+    // one of the median whole-browser figure (the browser's own work, a
+    // timer of its own or a cache write, comes in bursts that one window
+    // may catch and the next not), naming all three.
+    const windows = short ? 1 : 3;
+    const waitCpu = async (ms) => {
+      const runs = [];
+      for (let i = 0; i < windows; ++i) {
+        const a = await sample();
+        await page.sleep(ms);
+        runs.push(cpuBetween(a, await sample()));
+      }
+      const sorted = [...runs].sort((x, y) => x.whole - y.whole);
+      const median = sorted[(sorted.length - 1) >> 1];
+      median.windows = runs.length > 1 ? ` (median of ${runs.map((r) => share(r.whole)).join(", ")})` : "";
+      return median;
+    };
     const trace = () => page.evaluate(() => window.sudbinkaTrace.slice());
     const clearTrace = () => page.evaluate(() => (window.sudbinkaTrace.length = 0));
     // Waits for the program to wait for a key again, looking at the trace
@@ -226,12 +243,9 @@ async function bench(name) {
 
     // Waiting on the intro's last screen, whose name blinks.
     const idleIntro = short ? 2000 : 10_000;
-    before = await sample();
-    await page.sleep(idleIntro);
-    after = await sample();
-    cpu = cpuBetween(before, after);
+    cpu = await waitCpu(idleIntro);
     add(`CPU of the page's main thread, waiting for a key on the intro's last screen (${idleIntro / 1000} s; the name and the cursor blink)`, mainShare(cpu), "under 0.5%", cpu.main < 0.5);
-    add(`CPU of the whole browser, the same wait: ${split(cpu)}`, share(cpu.whole), "at most 1%", cpu.whole <= 1);
+    add(`CPU of the whole browser, the same wait: ${split(cpu)}`, share(cpu.whole) + cpu.windows, "at most 1%", cpu.whole <= 1);
 
     // Bytes: everything the page loaded.
     const files = [
@@ -305,12 +319,9 @@ async function bench(name) {
     // Waiting for a key at the main menu: the figure a laptop's battery
     // sees is the whole browser's.
     const idle = short ? 2000 : 10_000;
-    before = await sample();
-    await page.sleep(idle);
-    after = await sample();
-    cpu = cpuBetween(before, after);
+    cpu = await waitCpu(idle);
     add(`CPU of the page's main thread, waiting for a key at the main menu (${idle / 1000} s; the cursor blinks)`, mainShare(cpu), "under 0.5%", cpu.main < 0.5);
-    add(`CPU of the whole browser, the same wait: ${split(cpu)}`, share(cpu.whole), "at most 1%", cpu.whole <= 1);
+    add(`CPU of the whole browser, the same wait: ${split(cpu)}`, share(cpu.whole) + cpu.windows, "at most 1%", cpu.whole <= 1);
 
     // A love reading: the calculation effect and its frames.
     await page.press("Enter");
@@ -353,8 +364,8 @@ async function bench(name) {
     const floodEnd = outputs[outputs.length - 1][0];
     const floodTook = floodEnd - floodStart;
     // The paints that show the effect: from the first after its first frame
-    // to the one that shows its last (which may come as the program wakes
-    // after that frame).
+    // to the one that shows its last, which comes as the program wakes
+    // after that frame when the frame's end and the paint fall together.
     const lastShown = paintAfter(events, outputs[outputs.length - 1]);
     const shownPaints = events.filter((e) => e[1] === "paint" && e[2] > 0 && e[0] >= floodStart && e[0] <= lastShown[0]);
     const floodPaints = shownPaints.length;
@@ -373,11 +384,8 @@ async function bench(name) {
     const screenBox = await page.box("#screen");
     await page.evaluate(() => setTimeout(() => (location.href = "about:blank")));
     await page.sleep(1000);
-    before = await sample();
-    await page.sleep(idle);
-    after = await sample();
-    cpu = cpuBetween(before, after);
-    add(`CPU of the whole browser on a blank page instead (${idle / 1000} s): ${split(cpu)}`, share(cpu.whole), "-");
+    cpu = await waitCpu(idle);
+    add(`CPU of the whole browser on a blank page instead (${idle / 1000} s): ${split(cpu)}`, share(cpu.whole) + cpu.windows, "-");
     await page.evaluate((box) => {
       document.open();
       document.write(
@@ -398,11 +406,8 @@ async function bench(name) {
       turn();
     }, screenBox);
     await page.sleep(1000);
-    before = await sample();
-    await page.sleep(idle);
-    after = await sample();
-    cpu = cpuBetween(before, after);
-    add(`CPU of the whole browser on a page that only turns one cell of such a canvas four times a second (${idle / 1000} s): ${split(cpu)}`, share(cpu.whole), "-");
+    cpu = await waitCpu(idle);
+    add(`CPU of the whole browser on a page that only turns one cell of such a canvas four times a second (${idle / 1000} s): ${split(cpu)}`, share(cpu.whole) + cpu.windows, "-");
     await page.close();
   } catch (e) {
     failed = e;

@@ -209,6 +209,42 @@ TEST(WebPacing, PausesThatEndBeforeTheComingPaintAreNotWaitedFor) {
     }
 }
 
+// A pause that ends a few milliseconds after the coming paint wakes the
+// program at the paint, where the page paints as it wakes: one wake for
+// both, and the chain still keeps the animation's time.
+TEST(WebPacing, APauseEndingJustAfterThePaintWakesAtThePaint) {
+    VirtualPage page;
+    page.paint_every = 33'333;
+    WebPacing<VirtualPage> pacing(page);
+    const Micros paint = page.next_paint();
+    const Micros due = page.clock + 36'000;
+    ASSERT_GT(due, paint);
+    ASSERT_LE(due - paint, 8'000u);
+    pacing.pause(36);
+    EXPECT_EQ(page.sleeps, 1);
+    EXPECT_LT(page.clock, due) << "woken at the paint, before the pause's end";
+    EXPECT_LE(page.clock, paint + 500);
+    EXPECT_GE(page.clock + 500, paint);
+    EXPECT_EQ(pacing.shown_from(), due) << "a screen waited on still shows at the pause's end";
+
+    // A pause ending well after the paint is waited for to its end.
+    VirtualPage later;
+    later.paint_every = 33'333;
+    WebPacing<VirtualPage> late_pacing(later);
+    const Micros end = later.clock + 50'000;
+    late_pacing.pause(50);
+    EXPECT_GE(later.clock + 500, end);
+
+    // Steps of 36 ms a paint: every wake is a paint's, and 100 steps take
+    // their sum.
+    VirtualPage steps;
+    steps.paint_every = 33'333;
+    steps.late = 300;
+    const Micros took = run_pauses(steps, std::vector<unsigned>(100, 36), 200);
+    EXPECT_GE(took + 33'333, 3'600'000u);
+    EXPECT_LE(took, 3'600'000u + 36'000);
+}
+
 TEST(WebPacing, APauseWhoseDeadlineHasPassedDoesNotWait) {
     VirtualPage page;
     WebPacing<VirtualPage> pacing(page);

@@ -18,7 +18,11 @@
 // chained deadline keeps the animation's time, and the paint shows what is
 // due by then. An animation of 2 ms steps then wakes the page 30 times a
 // second instead of 500, and a screen the program waits on at its end is
-// painted no sooner than its last pause ends (`shown_from`).
+// painted no sooner than its last pause ends (`shown_from`). A pause that
+// ends a little after the coming paint (`wake_at_paint`) is waited for only
+// until that paint: the page paints as the program wakes, so one wake of
+// the page serves both, and the step the program then takes shows at the
+// paint after, as a step between two paints always does.
 //
 // The host gives the time in microseconds (`now`), the timer (`sleep`,
 // which hands control to the browser), the time of the page's coming paint
@@ -54,6 +58,10 @@ class WebPacing {
     // The longest hold of the browser's own that later pauses make up for.
     static constexpr Micros catch_up_limit = 50'000;
 
+    // How long after the coming paint a pause may end and still be waited
+    // for only until the paint.
+    static constexpr Micros wake_at_paint = 8'000;
+
     // A pause of `ms` milliseconds, chained to the one before it. Unlike a
     // terminal, the browser itself holds the page's thread now and then
     // (it draws a frame, collects garbage) for longer than a short pause;
@@ -78,6 +86,10 @@ class WebPacing {
             paint = host_.next_paint();
         }
         if (paint != 0 && *last_due_ <= paint) return;
+        if (paint != 0 && *last_due_ - paint <= wake_at_paint) {
+            wait_until(paint);
+            return;
+        }
         wait_until(*last_due_);
     }
 
