@@ -7,7 +7,8 @@
 // offline after one visit, and the message a failed load or a page opened
 // from the disk shows. Every step waits for what it expects.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
@@ -386,6 +387,106 @@ test("offline after one visit: the page starts again with no network", async (t)
     session.withhold([]);
   }
   await page.close();
+});
+
+// The built site as its next version would be: a worker of another
+// version, and a mark in index.html and in page.js that the page of this
+// version shows. Returns the folder and the two versions.
+function nextVersion() {
+  const dir = mkdtempSync(join(tmpdir(), "sudbinka-next-"));
+  cpSync(siteDir(), dir, { recursive: true });
+  const edit = (file, change) => {
+    const before = readFileSync(join(dir, file), "utf8");
+    const after = change(before);
+    assert.notEqual(after, before, `the next version's ${file} is the same`);
+    writeFileSync(join(dir, file), after);
+  };
+  let old = null;
+  edit("service_worker.js", (text) =>
+    text.replace(/const version = "([^"]+)";/, (line, v) => {
+      old = v;
+      return `const version = "${v}-next";`;
+    }),
+  );
+  edit("index.html", (text) => text.replace("</footer>", '<p id="next-version">Nova inačica</p>\n</footer>'));
+  edit("page.js", (text) => `${text}\nwindow.sudbinkaNextVersion = true;\n`);
+  return { dir, old, next: `${old}-next` };
+}
+
+// Which version the page in the window is: its footer's mark and its
+// page.js's, which must agree (not one version's index.html with the
+// other's page.js).
+async function shownVersion(page) {
+  const marks = await page.evaluate(() => [document.getElementById("next-version") !== null, window.sudbinkaNextVersion === true]);
+  assert.equal(marks[0], marks[1], `index.html and page.js of two versions: next-version mark ${marks[0]}, page.js's ${marks[1]}`);
+  return marks[0] ? "next" : "old";
+}
+
+test("a new version replaces the old on the next visit, and then starts offline", async (t) => {
+  const { dir, old, next } = nextVersion();
+  const page = await session.open({ width: 1280, height: 800 });
+  try {
+    await waitForText(page, intro);
+    const supported = await page.evaluate(() => "serviceWorker" in navigator);
+    if (!supported) {
+      t.skip(`${session.engine} offers no service worker to this page`);
+      return;
+    }
+    const caches = () => page.evaluate(() => caches.keys());
+    await page.waitFor(
+      (name) =>
+        navigator.serviceWorker.ready.then(
+          () => navigator.serviceWorker.controller !== null && caches.keys().then((k) => k.length === 1 && k[0] === name),
+        ),
+      `sudbinka-${old}`,
+      { what: "the first version's worker controlling the page, with its cache", polling: 200 },
+    );
+    assert.equal(await shownVersion(page), "old");
+
+    // The next version goes up. A load the network fails to start comes
+    // from the cache, all of it, although the network would give the rest
+    // (the worker's own file held back too: no new worker meanwhile).
+    await session.serveFrom(dir);
+    session.withhold(["", "index.html", "service_worker.js"]);
+    try {
+      await reload(page);
+      assert.equal(await shownVersion(page), "old", "a load the cache started");
+      await waitForText(page, intro);
+    } finally {
+      session.withhold([]);
+    }
+
+    // With the network back, the first visit shows the new version.
+    await reload(page);
+    assert.equal(await shownVersion(page), "next", "the visit after the new version went up");
+    await waitForText(page, intro);
+    assert.deepEqual(await page.errors(), []);
+
+    // Its worker takes over with a cache of its own, the old one gone; with
+    // no network the page then starts as the new version.
+    await page.waitFor(
+      (name) =>
+        navigator.serviceWorker.ready.then(
+          (r) => r.active && r.active === navigator.serviceWorker.controller && caches.keys().then((k) => k.length === 1 && k[0] === name),
+        ),
+      `sudbinka-${next}`,
+      { what: "the new version's worker controlling the page, with only its cache", polling: 200 },
+    ).catch(async (e) => {
+      throw new Error(`${e.message}; the caches: ${await caches()}`);
+    });
+    session.withhold(["*"]);
+    try {
+      await reload(page);
+      assert.equal(await shownVersion(page), "next", "offline after the new version's visit");
+      await waitForText(page, intro);
+    } finally {
+      session.withhold([]);
+    }
+  } finally {
+    await session.serveFrom(null);
+    await page.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test("a failed load says what is missing, in Croatian", async () => {

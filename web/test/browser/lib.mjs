@@ -12,6 +12,8 @@
 //     session.url                     the site's address
 //     session.withhold(paths)         the server answers those paths with a network
 //                                     error from now on ("*": every path; [] ends it)
+//     await session.serveFrom(dir)    the server serves the files of dir from now on, as
+//                                     a new version of the site would be (null: the site)
 //     session.processes()             every process of the browser: [{ pid, role, command }],
 //                                     role: renderer, ui, gpu, browser, other, display, driver
 //     await session.open({ width, height, phone, scale, prelude }) -> page
@@ -127,7 +129,8 @@ async function load(module, what) {
 // connection.
 
 async function siteServer() {
-  const inner = await serve(siteDir());
+  const site = await serve(siteDir());
+  let inner = site;
   const preludes = new Map();
   let withheld = new Set();
   const server = createServer(async (request, response) => {
@@ -137,7 +140,8 @@ async function siteServer() {
       return;
     }
     const prelude = preludes.get(url.searchParams.get("prelude"));
-    const upstream = await fetch(new URL(url.pathname, inner.url), { method: request.method });
+    const from = inner;
+    const upstream = await fetch(new URL(url.pathname, from.url), { method: request.method });
     let body = Buffer.from(await upstream.arrayBuffer());
     const headers = Object.fromEntries(upstream.headers);
     delete headers["content-encoding"];
@@ -165,10 +169,17 @@ async function siteServer() {
     withhold(paths) {
       withheld = new Set(paths);
     },
+    async serveFrom(dir) {
+      const next = dir ? await serve(dir) : site;
+      const last = inner;
+      inner = next;
+      if (last !== site) await new Promise((done) => last.server.close(done));
+    },
     async close() {
       server.closeAllConnections?.();
       await new Promise((done) => server.close(done));
-      await new Promise((done) => inner.server.close(done));
+      if (inner !== site) await new Promise((done) => inner.server.close(done));
+      await new Promise((done) => site.server.close(done));
     },
   };
 }
@@ -515,6 +526,7 @@ async function startPuppeteer(name, server) {
     can: { touch: true, accessibility: name === "chromium" },
     url: server.url,
     withhold: (paths) => server.withhold(paths),
+    serveFrom: (dir) => server.serveFrom(dir),
     processes: () => processTree([browser.process().pid]),
     async open({ width = 1280, height = 720, phone = false, scale = phone ? 3 : 1, prelude = "" } = {}) {
       const context = await browser.createBrowserContext();
@@ -672,6 +684,7 @@ async function startWebKit(server) {
     url: server.url,
     pages: new Set(),
     withhold: (paths) => server.withhold(paths),
+    serveFrom: (dir) => server.serveFrom(dir),
     // The driver's tree holds MiniBrowser and its processes; Xvfb draws
     // what it shows.
     processes: () => processTree([driver.pid, xvfb.process.pid]),
