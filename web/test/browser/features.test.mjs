@@ -363,6 +363,112 @@ test("while the program waits, the page draws only at the turns of the blink", a
   await page.close();
 });
 
+// Out of view the page sets no timer for the blink, and the browser may
+// drop what a hidden canvas holds (here the test blanks it, to be sure);
+// back in view the whole screen is painted again at once, in the blink's
+// phase of that moment, and the blink goes on.
+test("back in view, the page paints the whole screen at once and blinks on", async () => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await waitForText(page, intro);
+  const font = [...new Uint16Array(readFileSync(join(siteDir(), "font", "vga9x16.bin")).buffer.slice(0))];
+
+  await page.hide();
+  await page.waitFor(() => document.hidden, null, { what: "the page hidden", timeout: 10_000 });
+  await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const g = canvas.getContext("2d");
+    g.save();
+    g.fillStyle = "#000000";
+    g.fillRect(0, 0, canvas.width, canvas.height);
+    g.restore();
+  });
+  await page.sleep(1000);
+
+  // From the moment the page is in view again (this listener comes after
+  // the page's own), the canvas against the screen's model every few
+  // milliseconds for a second and a half: per sample the cells that are
+  // neither their glyph nor (blinking) blank, and the blinking cells' phase
+  // (null if they disagree).
+  await page.evaluate((font) => {
+    const canvas = document.getElementById("screen");
+    const g = canvas.getContext("2d");
+    const vga = [
+      0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+      0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+    ];
+    const check = () => {
+      const s = window.sudbinkaScreen();
+      const scale = canvas.width / 720;
+      const data = g.getImageData(0, 0, canvas.width, canvas.height).data;
+      const at = (x, y) => {
+        const i = (Math.floor((y + 0.5) * scale) * canvas.width + Math.floor((x + 0.5) * scale)) * 4;
+        return (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+      };
+      let wrong = 0;
+      let phase;
+      for (let cell = 0; cell < 80 * 25; ++cell) {
+        const cx = cell % 80;
+        const cy = Math.floor(cell / 80);
+        if (cx + 1 === s.cursor[0] && cy + 1 === s.cursor[1]) continue;
+        let shown = true;
+        let blank = true;
+        for (let py = 0; py < 16; ++py) {
+          for (let px = 0; px < 9; ++px) {
+            const got = at(cx * 9 + px, cy * 16 + py);
+            const lit = (font[s.codes[cell] * 16 + py] >> px) & 1;
+            if (got !== (lit ? vga[s.fg[cell]] : vga[s.bg[cell]])) shown = false;
+            if (got !== vga[s.bg[cell]]) blank = false;
+          }
+        }
+        if (s.blink[cell] && !shown && blank) {
+          phase = phase === undefined || phase === false ? false : null;
+        } else if (s.blink[cell] && shown && !blank) {
+          phase = phase === undefined || phase === true ? true : null;
+        } else if (!shown) {
+          ++wrong;
+        }
+      }
+      return { wrong, phase: phase ?? null };
+    };
+    window.__backInView = new Promise((done) => {
+      document.addEventListener("visibilitychange", async () => {
+        if (document.hidden) return;
+        const began = performance.now();
+        const samples = [];
+        while (performance.now() - began < 1500) {
+          const now = performance.now();
+          samples.push({ at: now - began, clock: Math.floor(now / 250) % 2 === 0, ...check() });
+          await new Promise((next) => setTimeout(next, 10));
+        }
+        done(samples);
+      });
+    });
+  }, font);
+
+  await page.show();
+  const samples = await page.evaluate(() => window.__backInView);
+  assert.equal(await page.evaluate(() => document.hidden), false, "the page in view again");
+  const show = (list) => list.map((s) => `${s.at.toFixed(0)} ms: ${s.wrong} wrong, phase ${s.phase}`).join("; ");
+
+  // Whole at once: the first good sample within 200 ms, in the phase of
+  // its moment.
+  const whole = samples.find((s) => s.wrong === 0 && s.phase !== null);
+  assert.ok(whole && whole.at <= 200, `the screen was not painted whole within 200 ms: ${show(samples.slice(0, 8))}`);
+  assert.equal(samples[0].wrong, 0, `the first sample after the page came back: ${show(samples.slice(0, 3))}`);
+  assert.equal(whole.phase, whole.clock, `the name shows the wrong phase: ${show([whole])}`);
+
+  // And the blink goes on: at 250 ms a phase, five or six turns in 1.5 s
+  // (three at least, whatever a busy machine delays), the screen whole in
+  // each sample.
+  const phases = samples.map((s) => s.phase);
+  const turns = phases.filter((p, i) => i > 0 && p !== phases[i - 1]).length;
+  assert.ok(turns >= 3, `${turns} turns of the blink in 1.5 s after the page came back: ${show(samples)}`);
+  const bad = samples.filter((s) => s.wrong > 0);
+  assert.deepEqual(bad.map((s) => s.at), [], `samples with cells wrong: ${show(bad)}`);
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
 test("offline after one visit: the page starts again with no network", async (t) => {
   const page = await session.open({ width: 1280, height: 800 });
   await waitForText(page, intro);

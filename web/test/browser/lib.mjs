@@ -44,6 +44,9 @@
 //   await page.axe(options)           axe-core's violations on the page as it is: [{ id, impact,
 //                                     help, targets }]
 //   await page.errors()               the page's uncaught errors so far
+//   await page.hide()                 the page out of view (document.hidden), as behind
+//                                     another tab or in a minimised window
+//   await page.show()                 back in view
 //   await page.close()                a second time does nothing
 //   page.native                       the client's own page (puppeteer's Page, selenium's
 //                                     WebDriver) for what only one engine can do
@@ -491,6 +494,18 @@ class PuppeteerPage extends Page {
     await this.native.setViewport({ ...this.native.viewport(), width, height });
   }
 
+  // Another tab of the page's own context in front of it.
+  async hide() {
+    this.cover ??= await this.context.newPage();
+    await this.cover.bringToFront();
+  }
+
+  async show() {
+    await this.native.bringToFront();
+    await this.cover?.close();
+    this.cover = null;
+  }
+
   async accessibility() {
     if (!this.session.can.accessibility) return null;
     return this.native.accessibility.snapshot({ interestingOnly: true });
@@ -651,6 +666,20 @@ class WebDriverPage extends Page {
     }
     const inner = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
     if (inner[0] !== width || inner[1] !== height) throw new Error(`webkit's viewport stays ${inner.join("x")}, not ${width}x${height}`);
+  }
+
+  // MiniBrowser's window minimised; set to its size again, it comes back.
+  async hide() {
+    const window = this.native.manage().window();
+    this.shownRect ??= await window.getRect();
+    await window.minimize();
+  }
+
+  async show() {
+    if (!this.shownRect) return;
+    const { width, height } = this.shownRect;
+    this.shownRect = null;
+    await this.native.manage().window().setRect({ width, height });
   }
 
   async close() {
