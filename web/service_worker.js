@@ -1,10 +1,18 @@
-// The page offline: on its first visit the worker keeps every file the page
-// needs in a cache named after the version, and from then on serves them
-// from there, so the page starts without a network. The build writes the
-// version (a hash of the page's files) into `version`; a new version makes
-// this a new worker, which the browser installs on the next visit while the
-// old one still serves that visit, and which serves the visit after it,
-// once the old cache is gone.
+// The page offline, and a new version on the very next visit. The worker of
+// a version keeps every file the page needs in a cache named after that
+// version, written whole when the worker installs. Online, the page's files
+// come from the network, revalidated past the browser's HTTP cache, so the
+// first visit after a new version went up shows it, all of it; the cache
+// answers only when the network does not. A load the cache started is
+// finished from the cache too, even if the network comes back meanwhile:
+// never a newer page.js beside an older sudbinka.wasm.
+//
+// The network's answers do not go into the cache: the worker cannot tell
+// which version they are of. A new version brings a new worker instead (the
+// build writes the version, a hash of the page's files, into `version`),
+// which the browser installs on that same visit; it fills a cache of its
+// own and drops the old one, so from then on the page starts offline as
+// the new version, whole.
 "use strict";
 
 const version = "development";
@@ -46,13 +54,32 @@ self.addEventListener("activate", (event) => {
   );
 });
 
+// The pages whose load the cache started, by client id. A worker the
+// browser stopped in between forgets them; such a page's next file is then
+// asked of the network first, as for any page.
+const startedFromCache = new Set();
+
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
+  const navigation = request.mode === "navigate";
+  const client = navigation ? event.resultingClientId : event.clientId;
+  // An address with a query (a link's tracking, the tests' preludes) is
+  // the same file.
+  const kept = () => caches.open(cacheName).then((cache) => cache.match(request, { ignoreSearch: true }));
+  if (!navigation && client && startedFromCache.has(client)) {
+    event.respondWith(kept().then((file) => file || fetch(request)));
+    return;
+  }
   event.respondWith(
-    caches
-      .open(cacheName)
-      .then((cache) => cache.match(request, { ignoreSearch: true }))
-      .then((kept) => kept || fetch(request)),
+    // "no-cache": a host's max-age must not keep an older version's file
+    // beside a newer one; an unchanged file costs a 304.
+    fetch(request, { cache: "no-cache" }).catch((error) =>
+      kept().then((file) => {
+        if (!file) throw error;
+        if (navigation && client) startedFromCache.add(client);
+        return file;
+      }),
+    ),
   );
 });

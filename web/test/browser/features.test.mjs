@@ -7,7 +7,8 @@
 // offline after one visit, and the message a failed load or a page opened
 // from the disk shows. Every step waits for what it expects.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
@@ -370,6 +371,112 @@ test("while the program waits, the page draws only at the turns of the blink", a
   await page.close();
 });
 
+// Out of view the page sets no timer for the blink, and the browser may
+// drop what a hidden canvas holds (here the test blanks it, to be sure);
+// back in view the whole screen is painted again at once, in the blink's
+// phase of that moment, and the blink goes on.
+test("back in view, the page paints the whole screen at once and blinks on", async () => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await waitForText(page, intro);
+  const font = [...new Uint16Array(readFileSync(join(siteDir(), "font", "vga9x16.bin")).buffer.slice(0))];
+
+  await page.hide();
+  await page.waitFor(() => document.hidden, null, { what: "the page hidden", timeout: 10_000 });
+  await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const g = canvas.getContext("2d");
+    g.save();
+    g.fillStyle = "#000000";
+    g.fillRect(0, 0, canvas.width, canvas.height);
+    g.restore();
+  });
+  await page.sleep(1000);
+
+  // From the moment the page is in view again (this listener comes after
+  // the page's own), the canvas against the screen's model every few
+  // milliseconds for a second and a half: per sample the cells that are
+  // neither their glyph nor (blinking) blank, and the blinking cells' phase
+  // (null if they disagree).
+  await page.evaluate((font) => {
+    const canvas = document.getElementById("screen");
+    const g = canvas.getContext("2d");
+    const vga = [
+      0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+      0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+    ];
+    const check = () => {
+      const s = window.sudbinkaScreen();
+      const scale = canvas.width / 720;
+      const data = g.getImageData(0, 0, canvas.width, canvas.height).data;
+      const at = (x, y) => {
+        const i = (Math.floor((y + 0.5) * scale) * canvas.width + Math.floor((x + 0.5) * scale)) * 4;
+        return (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+      };
+      let wrong = 0;
+      let phase;
+      for (let cell = 0; cell < 80 * 25; ++cell) {
+        const cx = cell % 80;
+        const cy = Math.floor(cell / 80);
+        if (cx + 1 === s.cursor[0] && cy + 1 === s.cursor[1]) continue;
+        let shown = true;
+        let blank = true;
+        for (let py = 0; py < 16; ++py) {
+          for (let px = 0; px < 9; ++px) {
+            const got = at(cx * 9 + px, cy * 16 + py);
+            const lit = (font[s.codes[cell] * 16 + py] >> px) & 1;
+            if (got !== (lit ? vga[s.fg[cell]] : vga[s.bg[cell]])) shown = false;
+            if (got !== vga[s.bg[cell]]) blank = false;
+          }
+        }
+        if (s.blink[cell] && !shown && blank) {
+          phase = phase === undefined || phase === false ? false : null;
+        } else if (s.blink[cell] && shown && !blank) {
+          phase = phase === undefined || phase === true ? true : null;
+        } else if (!shown) {
+          ++wrong;
+        }
+      }
+      return { wrong, phase: phase ?? null };
+    };
+    window.__backInView = new Promise((done) => {
+      document.addEventListener("visibilitychange", async () => {
+        if (document.hidden) return;
+        const began = performance.now();
+        const samples = [];
+        while (performance.now() - began < 1500) {
+          const now = performance.now();
+          samples.push({ at: now - began, clock: Math.floor(now / 250) % 2 === 0, ...check() });
+          await new Promise((next) => setTimeout(next, 10));
+        }
+        done(samples);
+      });
+    });
+  }, font);
+
+  await page.show();
+  const samples = await page.evaluate(() => window.__backInView);
+  assert.equal(await page.evaluate(() => document.hidden), false, "the page in view again");
+  const show = (list) => list.map((s) => `${s.at.toFixed(0)} ms: ${s.wrong} wrong, phase ${s.phase}`).join("; ");
+
+  // Whole at once: the first good sample within 200 ms, in the phase of
+  // its moment.
+  const whole = samples.find((s) => s.wrong === 0 && s.phase !== null);
+  assert.ok(whole && whole.at <= 200, `the screen was not painted whole within 200 ms: ${show(samples.slice(0, 8))}`);
+  assert.equal(samples[0].wrong, 0, `the first sample after the page came back: ${show(samples.slice(0, 3))}`);
+  assert.equal(whole.phase, whole.clock, `the name shows the wrong phase: ${show([whole])}`);
+
+  // And the blink goes on: at 250 ms a phase, five or six turns in 1.5 s
+  // (three at least, whatever a busy machine delays), the screen whole in
+  // each sample.
+  const phases = samples.map((s) => s.phase);
+  const turns = phases.filter((p, i) => i > 0 && p !== phases[i - 1]).length;
+  assert.ok(turns >= 3, `${turns} turns of the blink in 1.5 s after the page came back: ${show(samples)}`);
+  const bad = samples.filter((s) => s.wrong > 0);
+  assert.deepEqual(bad.map((s) => s.at), [], `samples with cells wrong: ${show(bad)}`);
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
 test("offline after one visit: the page starts again with no network", async (t) => {
   const page = await session.open({ width: 1280, height: 800 });
   await waitForText(page, intro);
@@ -394,6 +501,106 @@ test("offline after one visit: the page starts again with no network", async (t)
     session.withhold([]);
   }
   await page.close();
+});
+
+// The built site as its next version would be: a worker of another
+// version, and a mark in index.html and in page.js that the page of this
+// version shows. Returns the folder and the two versions.
+function nextVersion() {
+  const dir = mkdtempSync(join(tmpdir(), "sudbinka-next-"));
+  cpSync(siteDir(), dir, { recursive: true });
+  const edit = (file, change) => {
+    const before = readFileSync(join(dir, file), "utf8");
+    const after = change(before);
+    assert.notEqual(after, before, `the next version's ${file} is the same`);
+    writeFileSync(join(dir, file), after);
+  };
+  let old = null;
+  edit("service_worker.js", (text) =>
+    text.replace(/const version = "([^"]+)";/, (line, v) => {
+      old = v;
+      return `const version = "${v}-next";`;
+    }),
+  );
+  edit("index.html", (text) => text.replace("</footer>", '<p id="next-version">Nova inačica</p>\n</footer>'));
+  edit("page.js", (text) => `${text}\nwindow.sudbinkaNextVersion = true;\n`);
+  return { dir, old, next: `${old}-next` };
+}
+
+// Which version the page in the window is: its footer's mark and its
+// page.js's, which must agree (not one version's index.html with the
+// other's page.js).
+async function shownVersion(page) {
+  const marks = await page.evaluate(() => [document.getElementById("next-version") !== null, window.sudbinkaNextVersion === true]);
+  assert.equal(marks[0], marks[1], `index.html and page.js of two versions: next-version mark ${marks[0]}, page.js's ${marks[1]}`);
+  return marks[0] ? "next" : "old";
+}
+
+test("a new version replaces the old on the next visit, and then starts offline", async (t) => {
+  const { dir, old, next } = nextVersion();
+  const page = await session.open({ width: 1280, height: 800 });
+  try {
+    await waitForText(page, intro);
+    const supported = await page.evaluate(() => "serviceWorker" in navigator);
+    if (!supported) {
+      t.skip(`${session.engine} offers no service worker to this page`);
+      return;
+    }
+    const caches = () => page.evaluate(() => caches.keys());
+    await page.waitFor(
+      (name) =>
+        navigator.serviceWorker.ready.then(
+          () => navigator.serviceWorker.controller !== null && caches.keys().then((k) => k.length === 1 && k[0] === name),
+        ),
+      `sudbinka-${old}`,
+      { what: "the first version's worker controlling the page, with its cache", polling: 200 },
+    );
+    assert.equal(await shownVersion(page), "old");
+
+    // The next version goes up. A load the network fails to start comes
+    // from the cache, all of it, although the network would give the rest
+    // (the worker's own file held back too: no new worker meanwhile).
+    await session.serveFrom(dir);
+    session.withhold(["", "index.html", "service_worker.js"]);
+    try {
+      await reload(page);
+      assert.equal(await shownVersion(page), "old", "a load the cache started");
+      await waitForText(page, intro);
+    } finally {
+      session.withhold([]);
+    }
+
+    // With the network back, the first visit shows the new version.
+    await reload(page);
+    assert.equal(await shownVersion(page), "next", "the visit after the new version went up");
+    await waitForText(page, intro);
+    assert.deepEqual(await page.errors(), []);
+
+    // Its worker takes over with a cache of its own, the old one gone; with
+    // no network the page then starts as the new version.
+    await page.waitFor(
+      (name) =>
+        navigator.serviceWorker.ready.then(
+          (r) => r.active && r.active === navigator.serviceWorker.controller && caches.keys().then((k) => k.length === 1 && k[0] === name),
+        ),
+      `sudbinka-${next}`,
+      { what: "the new version's worker controlling the page, with only its cache", polling: 200 },
+    ).catch(async (e) => {
+      throw new Error(`${e.message}; the caches: ${await caches()}`);
+    });
+    session.withhold(["*"]);
+    try {
+      await reload(page);
+      assert.equal(await shownVersion(page), "next", "offline after the new version's visit");
+      await waitForText(page, intro);
+    } finally {
+      session.withhold([]);
+    }
+  } finally {
+    await session.serveFrom(null);
+    await page.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test("a failed load says what is missing, in Croatian", async () => {

@@ -12,6 +12,8 @@
 //     session.url                     the site's address
 //     session.withhold(paths)         the server answers those paths with a network
 //                                     error from now on ("*": every path; [] ends it)
+//     await session.serveFrom(dir)    the server serves the files of dir from now on, as
+//                                     a new version of the site would be (null: the site)
 //     session.processes()             every process of the browser: [{ pid, role, command }],
 //                                     role: renderer, ui, gpu, browser, other, display, driver
 //     await session.open({ width, height, phone, scale, prelude }) -> page
@@ -42,6 +44,9 @@
 //   await page.axe(options)           axe-core's violations on the page as it is: [{ id, impact,
 //                                     help, targets }]
 //   await page.errors()               the page's uncaught errors so far
+//   await page.hide()                 the page out of view (document.hidden), as behind
+//                                     another tab or in a minimised window
+//   await page.show()                 back in view
 //   await page.close()                a second time does nothing
 //   page.native                       the client's own page (puppeteer's Page, selenium's
 //                                     WebDriver) for what only one engine can do
@@ -127,7 +132,8 @@ async function load(module, what) {
 // connection.
 
 async function siteServer() {
-  const inner = await serve(siteDir());
+  const site = await serve(siteDir());
+  let inner = site;
   const preludes = new Map();
   let withheld = new Set();
   const server = createServer(async (request, response) => {
@@ -137,7 +143,8 @@ async function siteServer() {
       return;
     }
     const prelude = preludes.get(url.searchParams.get("prelude"));
-    const upstream = await fetch(new URL(url.pathname, inner.url), { method: request.method });
+    const from = inner;
+    const upstream = await fetch(new URL(url.pathname, from.url), { method: request.method });
     let body = Buffer.from(await upstream.arrayBuffer());
     const headers = Object.fromEntries(upstream.headers);
     delete headers["content-encoding"];
@@ -165,10 +172,17 @@ async function siteServer() {
     withhold(paths) {
       withheld = new Set(paths);
     },
+    async serveFrom(dir) {
+      const next = dir ? await serve(dir) : site;
+      const last = inner;
+      inner = next;
+      if (last !== site) await new Promise((done) => last.server.close(done));
+    },
     async close() {
       server.closeAllConnections?.();
       await new Promise((done) => server.close(done));
-      await new Promise((done) => inner.server.close(done));
+      if (inner !== site) await new Promise((done) => inner.server.close(done));
+      await new Promise((done) => site.server.close(done));
     },
   };
 }
@@ -480,6 +494,18 @@ class PuppeteerPage extends Page {
     await this.native.setViewport({ ...this.native.viewport(), width, height });
   }
 
+  // Another tab of the page's own context in front of it.
+  async hide() {
+    this.cover ??= await this.context.newPage();
+    await this.cover.bringToFront();
+  }
+
+  async show() {
+    await this.native.bringToFront();
+    await this.cover?.close();
+    this.cover = null;
+  }
+
   async accessibility() {
     if (!this.session.can.accessibility) return null;
     return this.native.accessibility.snapshot({ interestingOnly: true });
@@ -515,6 +541,7 @@ async function startPuppeteer(name, server) {
     can: { touch: true, accessibility: name === "chromium" },
     url: server.url,
     withhold: (paths) => server.withhold(paths),
+    serveFrom: (dir) => server.serveFrom(dir),
     processes: () => processTree([browser.process().pid]),
     async open({ width = 1280, height = 720, phone = false, scale = phone ? 3 : 1, prelude = "" } = {}) {
       const context = await browser.createBrowserContext();
@@ -641,6 +668,20 @@ class WebDriverPage extends Page {
     if (inner[0] !== width || inner[1] !== height) throw new Error(`webkit's viewport stays ${inner.join("x")}, not ${width}x${height}`);
   }
 
+  // MiniBrowser's window minimised; set to its size again, it comes back.
+  async hide() {
+    const window = this.native.manage().window();
+    this.shownRect ??= await window.getRect();
+    await window.minimize();
+  }
+
+  async show() {
+    if (!this.shownRect) return;
+    const { width, height } = this.shownRect;
+    this.shownRect = null;
+    await this.native.manage().window().setRect({ width, height });
+  }
+
   async close() {
     if (!this.session.pages.delete(this)) return;
     await this.native.quit();
@@ -672,6 +713,7 @@ async function startWebKit(server) {
     url: server.url,
     pages: new Set(),
     withhold: (paths) => server.withhold(paths),
+    serveFrom: (dir) => server.serveFrom(dir),
     // The driver's tree holds MiniBrowser and its processes; Xvfb draws
     // what it shows.
     processes: () => processTree([driver.pid, xvfb.process.pid]),
