@@ -268,6 +268,7 @@
       firstPaint = now;
       if (record) record("first-paint", 0);
     }
+    return count;
   }
 
   // A turn of the phase paints at once, unless a paint is coming anyway
@@ -307,8 +308,10 @@
 
   function paintNow() {
     paintTimer = 0;
-    lastPaint = performance.now();
-    paint();
+    const now = performance.now();
+    // Only a paint that drew something holds the next one back: the
+    // program's first screen is painted as soon as it is presented.
+    if (paint() > 0) lastPaint = now;
     if (keyWaiter && textDue) {
       // The screen the program waits on is painted: the text follows it.
       textDue = false;
