@@ -111,6 +111,10 @@ fail() {
         screen_text || true
         echo "--------------"
     fi
+    if [[ -n "${SUDBINKA_SLOW_LINK:-}" && -f "$work/link.log" ]]; then
+        echo "--- slow link (SUDBINKA_LINK_SEED repeats its splits) ---"
+        cat "$work/link.log"
+    fi
     exit 1
 }
 
