@@ -125,7 +125,7 @@ endif()
 # The test folder is added after this file, and with it the testing switch,
 # so what depends on the tests joins once the top folder is done: the picture
 # generator, which draws the real screens through the scripted test device,
-# and the check that the manual page formats cleanly.
+# the check that the manual page formats cleanly, and the desktop files'.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR}
                CALL include ${PROJECT_SOURCE_DIR}/tools/screenshots/screenshots.cmake)
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL sudbinka_manual_test)
@@ -137,5 +137,17 @@ function(sudbinka_manual_test)
              COMMAND ${PROJECT_SOURCE_DIR}/tools/check_manual.sh
                      ${PROJECT_SOURCE_DIR}/man/sudbinka.6 ${PROJECT_VERSION})
     set_tests_properties(manual_page PROPERTIES LABELS unit)
+
+    # The desktop entry and the metainfo as Debian's validators read them,
+    # installed, with the metainfo's links and without.
+    if(TARGET sudbinka)
+      sudbinka_require_test_package(PACKAGE desktop-file-utils FOR "the desktop file checks"
+                                    PROGRAM desktop-file-validate)
+      sudbinka_require_test_package(PACKAGE appstream FOR "the desktop file checks"
+                                    PROGRAM appstreamcli)
+      add_test(NAME desktop_files
+               COMMAND ${PROJECT_SOURCE_DIR}/tests/desktop/desktop_files_test.sh ${CMAKE_BINARY_DIR})
+      set_tests_properties(desktop_files PROPERTIES LABELS unit)
+    endif()
   endif()
 endfunction()

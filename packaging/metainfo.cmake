@@ -11,6 +11,7 @@
 # PAGE_URL is the address the page is published at; SCREENSHOTS_URL the
 # address of a folder that serves the pictures of docs/ (intro.svg, ...).
 
+cmake_policy(VERSION 3.25)
 foreach(required TEMPLATE CHANGELOG OUT)
   if(NOT ${required})
     message(FATAL_ERROR "metainfo: ${required} is not set")
