@@ -110,7 +110,8 @@ def find_in_menu(report, share, path):
 
 
 class LaunchedTerminal(et.Terminal):
-    """The terminal window the launcher opened: the one xterm window shown."""
+    """The terminal window the launcher opened: the xterm window shown under
+    xterm's own name (the measuring window had a name of its own)."""
 
     def __init__(self, xserver, launcher):
         self.x, self.launcher, self.grid = xserver, launcher, None
@@ -121,7 +122,7 @@ class LaunchedTerminal(et.Terminal):
         for w in self.x.root.query_tree().children:
             try:
                 if w.get_attributes().map_state == X.IsViewable and \
-                        "xterm" in (w.get_wm_class() or ()):
+                        w.get_wm_class() == ("xterm", "XTerm"):
                     return w
             except Exception:
                 continue
