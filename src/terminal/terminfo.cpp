@@ -1,11 +1,11 @@
 #include "terminfo.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "curses.h"
+#include "waiter.h"
 
 namespace {
 
@@ -37,9 +37,10 @@ bool write_all(std::string_view bytes) {
         }
         if (r < 0 && errno == EINTR) continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Full: wait until the terminal has taken some of it.
-            pollfd out{fd, POLLOUT, 0};
-            if (poll(&out, 1, -1) < 0 && errno != EINTR) return false;
+            // Full: wait until the terminal has taken some of it. A terminal
+            // that takes nothing more holds the program here, asleep, until
+            // it does or an ending signal's time limit ends the program.
+            wait_for_output_room(fd, nullptr);
             continue;
         }
         return false;  // the terminal is gone or refuses what it is sent

@@ -8,6 +8,18 @@ sudbinka_require_test_package(PACKAGE tmux FOR "the real-terminal tests" PROGRAM
 # A job-control shell in miniature, for the scenario that stops the program.
 add_executable(sudbinka_job_shell ${CMAKE_CURRENT_LIST_DIR}/job_shell.cpp)
 
+# The program in a pseudo-terminal the test holds itself: a terminal that
+# stops reading, crash signals with another system's codes (Linux's /proc and
+# ptrace).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_executable(sudbinka_held_terminal ${CMAKE_CURRENT_LIST_DIR}/held_terminal.cpp)
+  target_link_libraries(sudbinka_held_terminal PRIVATE util)
+  foreach(held stalled sent_crashes)
+    add_test(NAME terminal.${held} COMMAND sudbinka_held_terminal ${held} $<TARGET_FILE:sudbinka>)
+    set_tests_properties(terminal.${held} PROPERTIES LABELS terminal TIMEOUT 300)
+  endforeach()
+endif()
+
 file(GLOB terminal_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/scenarios/*.sh)
 foreach(scenario ${terminal_scenarios})
   get_filename_component(name ${scenario} NAME_WE)
