@@ -7,10 +7,9 @@
 #include "curses.h"
 #include "waiter.h"
 
-namespace {
-
-// Padding: $< and a delay in milliseconds, with * (per line) or / (forced)
-// after it. Anything else between $< and > is text of the string's own.
+// Padding: $< and a delay in milliseconds, with at most one decimal place
+// (1.5, .5), and * (per line), / (forced) or both after it. Anything else
+// between $< and > is text of the string's own.
 std::string without_padding(std::string s) {
     for (std::size_t at = s.find("$<"); at != std::string::npos; at = s.find("$<", at)) {
         const std::size_t end = s.find('>', at);
@@ -24,8 +23,6 @@ std::string without_padding(std::string s) {
     }
     return s;
 }
-
-}  // namespace
 
 bool write_all(std::string_view bytes) {
     constexpr int fd = STDOUT_FILENO;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -218,4 +219,49 @@ TEST(TerminalSignals, ACrashSignalSentWithAnyCodeEndsTheProgram) {
         }
     }
 #endif
+}
+
+namespace {
+
+// Never reached: it only keeps the compiler from seeing a recursion without
+// end.
+volatile int deepest = -1;
+
+// Deeper and deeper, a page of stack a call, until the stack runs out.
+int overflow(int depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth == deepest) return 0;
+    return overflow(depth + 1) + frame[0];
+}
+
+}  // namespace
+
+// A stack overflow leaves no stack to run a handler on: the crash handler
+// has a stack of its own, and the terminal still gets its reset.
+TEST(TerminalSignals, RestoresTheTerminalAfterAStackOverflow) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        dup2(out[1], STDOUT_FILENO);
+        signal(SIGSEGV, SIG_DFL);
+        TerminalSignals signals(some_modes());
+        signals.set_crash_reset("reset");
+        overflow(0);
+        _exit(0);
+    }
+    close(out[1]);
+    std::string written;
+    char buffer[64];
+    ssize_t r;
+    while ((r = read(out[0], buffer, sizeof buffer)) > 0)
+        written.append(buffer, static_cast<std::size_t>(r));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "status " << status;
+    EXPECT_EQ(written, "reset");
 }
