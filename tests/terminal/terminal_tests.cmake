@@ -20,12 +20,17 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   endforeach()
 endif()
 
+# A write interposer the scenarios load into the program: short, interrupted
+# and refused writes to its terminal.
+add_library(sudbinka_unreliable_output MODULE
+  ${CMAKE_CURRENT_LIST_DIR}/interposer/unreliable_output.cpp)
+
 file(GLOB terminal_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/scenarios/*.sh)
 foreach(scenario ${terminal_scenarios})
   get_filename_component(name ${scenario} NAME_WE)
   add_test(NAME terminal.${name} COMMAND bash ${scenario})
   set_tests_properties(terminal.${name} PROPERTIES
-    ENVIRONMENT "SUDBINKA=$<TARGET_FILE:sudbinka>;SUDBINKA_JOB_SHELL=$<TARGET_FILE:sudbinka_job_shell>"
+    ENVIRONMENT "SUDBINKA=$<TARGET_FILE:sudbinka>;SUDBINKA_JOB_SHELL=$<TARGET_FILE:sudbinka_job_shell>;SUDBINKA_UNRELIABLE_OUTPUT=$<TARGET_FILE:sudbinka_unreliable_output>"
     LABELS terminal
     TIMEOUT 180)
 endforeach()
