@@ -175,8 +175,9 @@ void on_crash(int sig, siginfo_t* info, void*) {
 // no more output: the terminal is restored as far as it still can be, and
 // the program ends by the signal that asked it to.
 void on_overdue(int) {
-    restore_terminal_now();
     const int sig = ending;
+    if (sig == 0) return;  // not the way out's clock
+    restore_terminal_now();
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
@@ -252,12 +253,13 @@ TerminalSignals::TerminalSignals(const termios& saved_modes) {
 
     saved_count = 0;
     try {
+        // The way out's clock first: an ending signal may start it at once.
+        install(SIGALRM, on_overdue, SA_ONSTACK, false);
         for (int sig : ending_signals)
             install(sig, on_ending, SA_RESTART, true);
         install(SIGWINCH, on_resize, SA_RESTART, false);
         install(SIGTSTP, on_stop, SA_RESTART, true);
         install(SIGCONT, on_continue, SA_RESTART, false);
-        install(SIGALRM, on_overdue, SA_ONSTACK, false);
         for (int sig : crash_signals) {
             install(sig, on_crash, SA_RESETHAND | SA_NODEFER | SA_ONSTACK, false);
         }

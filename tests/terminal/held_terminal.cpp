@@ -80,6 +80,10 @@ class Held {
             // As an earlier program may leave it: reads and writes return
             // EAGAIN instead of waiting.
             if (non_blocking) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+            // As a shell starts it in the foreground, whatever started the
+            // test (a shell's background job ignores SIGINT).
+            for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE})
+                signal(sig, SIG_DFL);
             setenv("TERM", "xterm-256color", 1);
             setenv("LANG", "C.UTF-8", 1);
             setenv("LC_ALL", "C.UTF-8", 1);
