@@ -28,6 +28,7 @@
 #include "terminal/blink.h"
 #include "terminal/glyphs.h"
 #include "terminal/key_decoder.h"
+#include "terminal/mouse.h"
 #include "terminal/palette.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_device.h"
@@ -97,6 +98,8 @@ class TerminalDevice::Impl {
     void ask_terminal();
     // xterm's meta mode as it was found, where the terminal said.
     std::string meta_mode_restored() const;
+    // Switches the mouse reports off again, where the device switched them on.
+    std::string mouse_restored() const;
     void serve_events();
     void apply_size();
     void suspend();
@@ -108,6 +111,8 @@ class TerminalDevice::Impl {
     void wait_once(std::optional<Clock::duration> timeout);
     void pause_until(Clock::time_point deadline);
     void read_input();
+    // Whether a key is there for the program, a click placed on the screen.
+    bool take_ready_key();
     // output.cpp
     // We no longer know what the terminal shows (something else wrote to it,
     // its size changed, a write was lost): the next present draws it anew.
@@ -145,6 +150,10 @@ class TerminalDevice::Impl {
     // xterm's meta-sends-escape mode as the terminal had it at start; nothing
     // where it did not say, and the mode is then left alone.
     std::optional<bool> meta_mode_found_;
+    // Whether the terminal said it has the SGR mouse reports, and whether the
+    // device switched them on.
+    std::optional<bool> mouse_answer_;
+    bool mouse_ = false;
     // The user's choice and whether the terminal has a blink attribute.
     BlinkRules blink_rules_;
     bool alternate_screen_ = false;
@@ -175,6 +184,7 @@ class TerminalDevice::Impl {
     bool idle_ = false;
 
     KeyDecoder decoder_;
+    std::optional<Key> ready_key_;
     OutputPacer pacer_;
     PauseClock pause_clock_;
     PresentLog present_log_;

@@ -135,16 +135,24 @@ Key TerminalDevice::Impl::read_key() {
         ~Idle() { flag = false; }
     } idle(idle_);
     present();
-    wait(std::nullopt, [this] { return !too_small_ && decoder_.has_key(); });
+    wait(std::nullopt, [this] { return !too_small_ && take_ready_key(); });
     pause_clock_.forget();
-    return *decoder_.take();
+    const Key k = *ready_key_;
+    ready_key_.reset();
+    return k;
+}
+
+bool TerminalDevice::Impl::take_ready_key() {
+    while (!ready_key_ && decoder_.has_key())
+        ready_key_ = on_screen(*decoder_.take(), COLS, LINES);
+    return ready_key_.has_value();
 }
 
 bool TerminalDevice::Impl::key_ready() {
     serve_events();
     wait_once(Clock::duration::zero());
     serve_events();
-    return !too_small_ && decoder_.has_key();
+    return !too_small_ && take_ready_key();
 }
 
 // The deadline comes from the pause clock (back-to-back pauses keep to their
@@ -193,6 +201,7 @@ void TerminalDevice::Impl::ask_terminal() {
     } catch (const ProgramExit&) {
     }
     decoder_.keep_reports(false);
+    mouse_answer_ = answers.sgr_mouse;
 
     // The Linux console answers no colour questions; its palette is the
     // VGA one, on which the PC's colours read as they did on a PC.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pc/keys.h"
+#include "pc/screen.h"
 
 namespace {
 
@@ -11,6 +12,19 @@ namespace {
 constexpr unsigned modifier_bits = 4 | 8 | 16;
 
 }  // namespace
+
+std::optional<Key> on_screen(Key k, int columns, int rows) {
+    if (k.code != key::extended || k.scan != scan::pointer) return k;
+    // As the device centres the screen: the spare columns and rows split,
+    // the odd one after it.
+    const int column = k.column - (columns - Screen::columns) / 2;
+    const int row = k.row - (rows - Screen::rows) / 2;
+    if (column < 1 || column > Screen::columns || row < 1 || row > Screen::rows)
+        return std::nullopt;
+    k.column = static_cast<std::uint8_t>(column);
+    k.row = static_cast<std::uint8_t>(row);
+    return k;
+}
 
 bool entry_has_sgr_mouse(std::string_view kmous, std::string_view xm) {
     return kmous == "\x1b[<" || xm.find("1006") != std::string_view::npos;

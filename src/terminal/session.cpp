@@ -50,7 +50,7 @@ TerminalDevice::Impl::Impl(TerminalOptions options) : options_(options) {
         // terminal modes, xterm's meta mode, curses itself.
         endwin();
         tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
-        write_all(meta_mode_restored());
+        write_all(meta_mode_restored() + mouse_restored());
         delscreen(curses_);
         curses_ = nullptr;
         throw;
@@ -104,10 +104,17 @@ void TerminalDevice::Impl::set_up() {
     doupdate();
 
     ask_terminal();
+    mouse_ = options_.mouse && (entry_has_sgr_mouse(capability("kmous"), capability("XM")) ||
+                                mouse_answer_.value_or(false));
     signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
-                              meta_mode_restored());
+                              meta_mode_restored() + mouse_restored());
     if (meta_mode_found_) send(meta_escape_on);
+    if (mouse_) send(mouse::reports_on);
     apply_size();
+}
+
+std::string TerminalDevice::Impl::mouse_restored() const {
+    return mouse_ ? std::string(mouse::reports_off) : std::string();
 }
 
 std::string TerminalDevice::Impl::meta_mode_restored() const {
@@ -145,7 +152,7 @@ void TerminalDevice::Impl::close_terminal(bool keep_final_screen) {
     doupdate();
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
-    write_all(meta_mode_restored() + after);
+    write_all(meta_mode_restored() + mouse_restored() + after);
     delscreen(curses_);
     curses_ = nullptr;
     signals_.reset();
@@ -162,7 +169,7 @@ void TerminalDevice::Impl::serve_events() {
 void TerminalDevice::Impl::suspend() {
     hand_to_curses();
     endwin();
-    write_all(meta_mode_restored());
+    write_all(meta_mode_restored() + mouse_restored());
     signals_->stop_now();
     signals_->take_continue();
     resume();
@@ -187,6 +194,7 @@ void TerminalDevice::Impl::resume() {
     // The output modes may have been changed meanwhile.
     strings_.load(depth_);
     if (meta_mode_found_) send(meta_escape_on);
+    if (mouse_) send(mouse::reports_on);
     apply_size();
 }
 

@@ -30,3 +30,8 @@ bool entry_has_sgr_mouse(std::string_view kmous, std::string_view xm);
 // terminal's own cell, 1-based; everything else, and every report that is
 // not well formed or lies beyond column or row 255, gives nothing.
 std::optional<Key> sgr_mouse_key(std::string_view parameters, char final);
+
+// A key as the program takes it from a terminal of `columns` by `rows` with
+// the 80x25 screen centred in it: a click moves onto the screen's own cells,
+// and one beside the screen is no key; every other key is as it was.
+std::optional<Key> on_screen(Key k, int columns, int rows);
