@@ -103,13 +103,19 @@ void TerminalDevice::Impl::set_up() {
     endwin();
     doupdate();
 
-    ask_terminal();
-    mouse_ = options_.mouse && (entry_has_sgr_mouse(capability("kmous"), capability("XM")) ||
-                                mouse_answer_.value_or(false));
-    signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
-                              meta_mode_restored() + mouse_restored());
-    if (meta_mode_found_) send(meta_escape_on);
+    // Where the entry says the terminal has the SGR mouse reports they go on
+    // now; otherwise they go on once the terminal's answer says so.
+    mouse_ = options_.mouse && entry_has_sgr_mouse(capability("kmous"), capability("XM"));
     if (mouse_) send(mouse::reports_on);
+    ask_terminal();
+    // Where the answers are still to come, the mode is turned on as it was
+    // before the device asked: Alt must work over a slow link too.
+    if (meta_mode_found_ || listening_) {
+        meta_mode_on_ = true;
+        set_crash_reset();
+        send(meta_escape_on);
+    }
+    if (!meta_mode_on_) set_crash_reset();
     apply_size();
 }
 
@@ -118,8 +124,14 @@ std::string TerminalDevice::Impl::mouse_restored() const {
 }
 
 std::string TerminalDevice::Impl::meta_mode_restored() const {
-    if (!meta_mode_found_) return {};
-    return std::string(*meta_mode_found_ ? meta_escape_on : meta_escape_off);
+    if (meta_mode_found_) return std::string(*meta_mode_found_ ? meta_escape_on : meta_escape_off);
+    if (meta_mode_on_) return std::string(meta_escape_off);
+    return {};
+}
+
+void TerminalDevice::Impl::set_crash_reset() {
+    signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
+                              meta_mode_restored() + mouse_restored());
 }
 
 TerminalDevice::Impl::~Impl() {
@@ -193,7 +205,7 @@ void TerminalDevice::Impl::resume() {
     doupdate();
     // The output modes may have been changed meanwhile.
     strings_.load(depth_);
-    if (meta_mode_found_) send(meta_escape_on);
+    if (meta_mode_on_) send(meta_escape_on);
     if (mouse_) send(mouse::reports_on);
     apply_size();
 }
