@@ -1,8 +1,8 @@
 // The history and about pagers of the main menu. Both draw the same two-layer
 // frame over the main menu's screen, which stays visible around it, turn their
-// pages with Enter or a click, redraw the page on any other key, and can be left with Esc
-// through a short "Closing..." note; the last Enter leads to the closing page
-// with the contact lines and a tip of the day.
+// pages with Enter or a click, redraw the page on any other key, and can be
+// left with Esc through a short "Closing..." note; the last Enter leads to the
+// closing page with the contact lines and a tip of the day.
 #include "info/pagers.h"
 
 #include <array>

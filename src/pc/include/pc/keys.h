@@ -1,7 +1,8 @@
 // The PC's names for the codes the program reads and the colours it draws
 // with. A character key reads as its code; a key without a character reads
-// as `key::extended` and then its scan code, and so does the pointer. The decoders, the screens and
-// the tests all spell keys and colours through these names.
+// as `key::extended` and then its scan code, and so does the pointer. The
+// decoders, the screens and the tests all spell keys and colours through
+// these names.
 #pragma once
 
 #include <cstdint>
