@@ -1383,6 +1383,14 @@ TEST(TerminalMouse, ReportsOnWhereTheTerminalHasThemAndOffOnEveryWayOut) {
         Emulator term(100, 30, answers);
         std::vector<std::string> environment = {"LC_ALL=C.UTF-8"};
         environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        if (c.out == Out::crash) {
+            // The crash goes on to the handler the driver found at start; in
+            // the sanitizer run that is AddressSanitizer's, which is told to
+            // leave this one, the test's own, alone.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                  (asan && *asan ? ":" : "") + "handle_segv=0");
+        }
         DriverRun run(environment, {100, 30}, c.arguments);
         ASSERT_TRUE(run.read_to_marker(0, term)) << "the driver did not start\n" << run.errors();
         EXPECT_EQ(term.reports_mouse(), c.on);
