@@ -62,16 +62,26 @@ session=sudbinka
 
 tm() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
 
+# Every process the scenario starts carries SUDBINKA_TEST_RUN=$work in its
+# environment (run.sh sets it), wherever it ends up: a program that outlives
+# its terminal has left tmux's tree of processes, and may have left the
+# terminal's session too. This sh snippet ends them all.
+end_leftovers="for f in \$(grep -lzxF 'SUDBINKA_TEST_RUN=$work' /proc/[0-9]*/environ 2>/dev/null); do
+    p=\${f#/proc/}; kill -KILL \${p%/environ} 2>/dev/null; done; true"
+
+# The scenario's end, passed or failed, ends everything it started.
 cleanup() {
     tm kill-server >/dev/null 2>&1 || true
+    sh -c "$end_leftovers"
     [[ -n "${KEEP_WORK:-}" ]] || rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 # A scenario killed outright (a ctest timeout) runs no trap; this watchdog,
-# in a session of its own, then ends its tmux server and with it the program.
+# in a session of its own, then ends its tmux server and what it started.
 setsid sh -c "while kill -0 $$ 2>/dev/null; do sleep 1; done
     tmux -S '$work/tmux.socket' kill-server 2>/dev/null
+    $end_leftovers
     [ -n '${KEEP_WORK:-}' ] || rm -rf '$work'" </dev/null >/dev/null 2>&1 &
 
 screen_text() { tm capture-pane -p -t "$session"; }
@@ -228,6 +238,7 @@ export TERM=${SUDBINKA_TEST_TERM:-tmux-256color}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset COLORTERM NO_COLOR
 export SUDBINKA='$SUDBINKA' SUDBINKA_JOB_SHELL='${SUDBINKA_JOB_SHELL:-}'
+export SUDBINKA_TEST_RUN='$work'
 cd '$work'
 stty -a >stty.before
 sh -c 'echo \$\$ >pid.new && mv pid.new pid && . ./program.sh'
