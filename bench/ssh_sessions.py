@@ -235,6 +235,13 @@ def run(args, command):
         figures["pss_server"] = sum(proc_field(p, "Pss", "smaps_rollup") or 0
                                     for p in server) / len(programs)
         figures["server_processes"] = len(server) / len(programs)
+        # What it cost the server to bring the sessions here: the key
+        # exchanges, the logins and the intros, in the processes that live on
+        # and in the ones the listener has reaped (its children's ticks).
+        with open(f"/proc/{args.server}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        reaped = (int(fields[13]) + int(fields[14])) / os.sysconf("SC_CLK_TCK")
+        figures["cpu_setup"] = (cpu_ns(programs) + cpu_ns(server + [args.server])) / 1e9 + reaped
 
         # Waiting for a key at the main menu, every session at once.
         before = cpu_ns(programs), cpu_ns(server), time.monotonic()
@@ -297,6 +304,8 @@ def table(figures, sessions):
     rows = [
         (f"{sessions} sessions from the connection to the main menu",
          f"{figures['reach']:.1f} s"),
+        ("CPU the server spent on a session to the main menu (key exchange, login, intro)",
+         f"{figures['cpu_setup'] / sessions * 1000:.0f} ms"),
         ("memory a session costs the server, the program (Pss; its VmRSS)",
          f"{figures['pss_program'] / 1024:.2f} MiB ({figures['rss_program'] / 1024:.2f} MiB)"),
         (f"memory a session costs the server, sshd's processes for the connection"
