@@ -16,6 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 trap 'stop_sshd; cleanup' EXIT
 mkdir "$work/sshd"
 start_sshd "$work/sshd" "$SUDBINKA" "$work"
+# The server writes its title over its environment, and with it the tag.
+end_at_exit "$(sshd_pid)"
 
 start_program 80 25 "exec $(printf '%q ' "${ssh_command[@]}")"
 wait_for "Pritisnite bilo koju tipku za nastavak!" 60
@@ -28,7 +30,8 @@ wait_until 20 "the single session's program ending" \
     sh -c "! grep -lzxF 'SUDBINKA_TEST_RUN=$work' /proc/[0-9]*/environ 2>/dev/null |
         while read -r f; do readlink \"\${f%/environ}/exe\"; done | grep -qxF '$(realpath "$SUDBINKA")'"
 
-python3 "$here/../../bench/ssh_sessions.py" --sessions "${SUDBINKA_SSH_SESSIONS:-100}" \
+# Tagged like the rest, so that a run ended from outside ends the clients too.
+SUDBINKA_TEST_RUN=$work python3 "$here/../../bench/ssh_sessions.py" --sessions "${SUDBINKA_SSH_SESSIONS:-100}" \
     --program "$SUDBINKA" --tag "$work" --server "$(sshd_pid)" -- "${ssh_command[@]}" </dev/null ||
     fail "the sessions over ssh"
 echo "PASS"

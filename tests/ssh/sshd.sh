@@ -16,9 +16,10 @@
 #   sshd_pid                 the listening server
 #   stop_sshd                ends the server and every process of its sessions
 #
-# The server and its sessions' processes carry SUDBINKA_TEST_RUN=TAG in their
-# environment, so that what outlives its connection can be found (the
-# terminal tests' harness ends every process with its own tag).
+# The sessions' programs carry SUDBINKA_TEST_RUN=TAG in their environment,
+# so that what outlives its connection can be found (the terminal tests'
+# harness ends every process with its own tag). The server is started with
+# it too, but writes its title over its environment.
 
 sshd_program=/usr/sbin/sshd
 

@@ -39,6 +39,7 @@
 #                                       from the main menu to the exit item:
 #                                       status 0 and the terminal restored
 #   fail MESSAGE                        ends the scenario, showing the screen
+#   end_at_exit PID                     the scenario's end ends PID too
 #
 # Set SUDBINKA to the program (ctest does, and SUDBINKA_JOB_SHELL to the
 # job-control helper). TERM inside the session is tmux-256color unless
@@ -65,9 +66,13 @@ tm() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
 # Every process the scenario starts carries SUDBINKA_TEST_RUN=$work in its
 # environment (run.sh sets it), wherever it ends up: a program that outlives
 # its terminal has left tmux's tree of processes, and may have left the
-# terminal's session too. This sh snippet ends them all.
+# terminal's session too. A process that writes over its own environment
+# (a server that sets its title there) is named in $work/end.pids instead
+# (end_at_exit PID). This sh snippet ends them all.
 end_leftovers="for f in \$(grep -lzxF 'SUDBINKA_TEST_RUN=$work' /proc/[0-9]*/environ 2>/dev/null); do
-    p=\${f#/proc/}; kill -KILL \${p%/environ} 2>/dev/null; done; true"
+    p=\${f#/proc/}; kill -KILL \${p%/environ} 2>/dev/null; done
+    [ ! -f '$work/end.pids' ] || kill -KILL \$(cat '$work/end.pids') 2>/dev/null; true"
+end_at_exit() { echo "$1" >>"$work/end.pids"; }
 
 # The scenario's end, passed or failed, ends everything it started.
 cleanup() {
