@@ -35,6 +35,17 @@ start_sshd() {
     if [[ "$(id -u)" == 0 && ! -d /run/sshd ]]; then
         mkdir -p -m 0755 /run/sshd
     fi
+    # A server that is not root cannot give a session's terminal to the
+    # group tty itself; it needs /dev/pts to make new terminals that group's
+    # (mounted with gid=5, as Debian's systemd does).
+    if [[ "$(id -u)" != 0 ]] && ! python3 -c 'import grp, os
+master, slave = os.openpty()
+raise SystemExit(os.fstat(slave).st_gid != grp.getgrnam("tty").gr_gid)'; then
+        echo "FAIL: this machine's /dev/pts gives a new terminal its owner's group, not tty" \
+            "(mounted without gid=5), so an OpenSSH server that is not root cannot open" \
+            "a session's terminal; run the ssh tests as root, or mount /dev/pts with gid=5"
+        exit 1
+    fi
     ssh-keygen -q -t ed25519 -N '' -C sudbinka-test-host -f "$dir/host_key"
     ssh-keygen -q -t ed25519 -N '' -C sudbinka-test-client -f "$dir/client_key"
     # The key itself allows nothing but the program in a pseudo-terminal, as
