@@ -7,9 +7,9 @@
 # Any finding fails the run. Leaks are checked as each program exits; the
 # program built so leaves its terminal's session first, since a terminal that
 # goes away could otherwise hang the check (leak_check_apart.cpp says how).
-# The browser tests run the page's WebAssembly,
-# which no sanitizer sees, and the X emulator tests check the emulators'
-# pixels, which the native build's tests already do: they are left out.
+# The browser tests run the page's WebAssembly, which no sanitizer sees, and
+# the X emulator tests check the emulators' pixels, which the native build's
+# tests already do: they are left out.
 #
 #   tests/sanitize/run.sh [BUILD_DIR]      (default build-asan)
 #
