@@ -39,6 +39,7 @@
 #                                       from the main menu to the exit item:
 #                                       status 0 and the terminal restored
 #   fail MESSAGE                        ends the scenario, showing the screen
+#   end_at_exit PID                     the scenario's end ends PID too
 #
 # Set SUDBINKA to the program (ctest does, and SUDBINKA_JOB_SHELL to the
 # job-control helper). With SUDBINKA_SLOW_LINK naming the slow-link relay
@@ -67,16 +68,30 @@ session=sudbinka
 : >"$work/tmux.conf"
 tm() { tmux -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
 
+# Every process the scenario starts carries SUDBINKA_TEST_RUN=$work in its
+# environment (run.sh sets it), wherever it ends up: a program that outlives
+# its terminal has left tmux's tree of processes, and may have left the
+# terminal's session too. A process that writes over its own environment
+# (a server that sets its title there) is named in $work/end.pids instead
+# (end_at_exit PID). This sh snippet ends them all.
+end_leftovers="for f in \$(grep -lzxF 'SUDBINKA_TEST_RUN=$work' /proc/[0-9]*/environ 2>/dev/null); do
+    p=\${f#/proc/}; kill -KILL \${p%/environ} 2>/dev/null; done
+    [ ! -f '$work/end.pids' ] || kill -KILL \$(cat '$work/end.pids') 2>/dev/null; true"
+end_at_exit() { echo "$1" >>"$work/end.pids"; }
+
+# The scenario's end, passed or failed, ends everything it started.
 cleanup() {
     tm kill-server >/dev/null 2>&1 || true
+    sh -c "$end_leftovers"
     [[ -n "${KEEP_WORK:-}" ]] || rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 # A scenario killed outright (a ctest timeout) runs no trap; this watchdog,
-# in a session of its own, then ends its tmux server and with it the program.
+# in a session of its own, then ends its tmux server and what it started.
 setsid sh -c "while kill -0 $$ 2>/dev/null; do sleep 1; done
     tmux -S '$work/tmux.socket' kill-server 2>/dev/null
+    $end_leftovers
     [ -n '${KEEP_WORK:-}' ] || rm -rf '$work'" </dev/null >/dev/null 2>&1 &
 
 screen_text() { tm capture-pane -p -t "$session"; }
@@ -240,6 +255,7 @@ export TERM=${SUDBINKA_TEST_TERM:-tmux-256color}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset COLORTERM NO_COLOR
 export SUDBINKA='$SUDBINKA' SUDBINKA_JOB_SHELL='${SUDBINKA_JOB_SHELL:-}'
+export SUDBINKA_TEST_RUN='$work'
 cd '$work'
 stty -a >stty.before
 sh -c 'echo \$\$ >pid.new && mv pid.new pid && $run_program'
