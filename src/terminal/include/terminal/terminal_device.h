@@ -61,6 +61,7 @@ class TerminalDevice : public Device {
     bool key_ready() override;
     void pause(unsigned ms) override;
     void bell() override;
+    bool decorations_at_once() const override;
 
   private:
     class Impl;
