@@ -81,8 +81,11 @@ class ScriptedDevice : public Device {
     // Shows decorations at once, as the terminal device does for a screen
     // reader.
     void set_decorations_at_once(bool on) { decorations_at_once_ = on; }
-    // The model's point of focus at each key read, in order.
+    // The model's point of focus at each key read, in order, and with
+    // `keep_screens` the whole screen too.
     const std::vector<std::optional<ScreenPoint>>& focus_at_keys() const { return focus_at_keys_; }
+    void keep_screens() { keep_screens_ = true; }
+    const std::vector<Screen>& screens_at_keys() const { return screens_at_keys_; }
     const Screen& screen() const { return *screen_; }
 
     void attach(const Screen& screen) override { screen_ = &screen; }
@@ -109,4 +112,6 @@ class ScriptedDevice : public Device {
     bool monochrome_ = false;
     bool decorations_at_once_ = false;
     std::vector<std::optional<ScreenPoint>> focus_at_keys_;
+    bool keep_screens_ = false;
+    std::vector<Screen> screens_at_keys_;
 };
