@@ -992,6 +992,13 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     std::smatch delay;
     EXPECT_FALSE(std::regex_search(run.output(), delay, std::regex(R"(\$<[0-9.]+[*/]*>)")))
         << "a delay of the entry's was sent as text: " << delay.str();
+    // For a screen reader blanks are written, never erased (ech, el): VTE
+    // would hand Orca the line before erased cells short of its last letter.
+    if (c.screen_reader) {
+        std::smatch erased;
+        EXPECT_FALSE(std::regex_search(run.output(), erased, std::regex(R"(\x1b\[[0-9]*[XK])")))
+            << "blanks were erased: " << erased.str();
+    }
     // xterm's meta mode is turned on for the run and set back as the
     // terminal had it, and left alone where the terminal does not say.
     const std::string& out = run.output();
