@@ -131,6 +131,7 @@ TEST(ScreenReader, AWholeRunShowsTheSameScreensAtEveryKeyWait) {
     CountingDevice plain;
     CountingDevice at_once;
     at_once.set_decorations_at_once(true);
+    std::vector<Screen> final_screens;
     for (CountingDevice* dev : {&plain, &at_once}) {
         dev->keep_screens();
         for (Key k : script)
@@ -139,13 +140,14 @@ TEST(ScreenReader, AWholeRunShowsTheSameScreensAtEveryKeyWait) {
         ProgramState state;
         run_whole_program(ScreenEnd::returned, con, state);
         EXPECT_EQ(dev->keys_left(), 0u);
+        final_screens.push_back(con.screen());
     }
     ASSERT_EQ(plain.screens_at_keys().size(), at_once.screens_at_keys().size());
     for (std::size_t i = 0; i < plain.screens_at_keys().size(); ++i) {
         SCOPED_TRACE("key wait " + std::to_string(i + 1));
         EXPECT_TRUE(same_cells(plain.screens_at_keys()[i], at_once.screens_at_keys()[i]));
     }
-    EXPECT_TRUE(same_cells(plain.screen(), at_once.screen()));
+    EXPECT_TRUE(same_cells(final_screens[0], final_screens[1]));
     EXPECT_EQ(shown(plain.focus_at_keys()), shown(at_once.focus_at_keys()));
     // Only the intro's closing wait and the stream's pause take time: no
     // step of a decoration is paced or presented.
