@@ -106,15 +106,25 @@ void TerminalDevice::Impl::set_up() {
     doupdate();
 
     ask_terminal();
-    signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
-                              meta_mode_restored());
-    if (meta_mode_found_) send(meta_escape_on);
+    // Where the answers are still to come, the mode is turned on as it was
+    // before the device asked: Alt must work over a slow link too.
+    if (meta_mode_found_ || listening_) {
+        meta_mode_on_ = true;
+        set_crash_reset();
+        send(meta_escape_on);
+    }
     apply_size();
 }
 
 std::string TerminalDevice::Impl::meta_mode_restored() const {
-    if (!meta_mode_found_) return {};
-    return std::string(*meta_mode_found_ ? meta_escape_on : meta_escape_off);
+    if (meta_mode_found_) return std::string(*meta_mode_found_ ? meta_escape_on : meta_escape_off);
+    if (meta_mode_on_) return std::string(meta_escape_off);
+    return {};
+}
+
+void TerminalDevice::Impl::set_crash_reset() {
+    signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
+                              meta_mode_restored());
 }
 
 TerminalDevice::Impl::~Impl() {
@@ -188,7 +198,7 @@ void TerminalDevice::Impl::resume() {
     doupdate();
     // The output modes may have been changed meanwhile.
     strings_.load(depth_);
-    if (meta_mode_found_) send(meta_escape_on);
+    if (meta_mode_on_) send(meta_escape_on);
     apply_size();
 }
 

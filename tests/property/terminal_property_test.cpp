@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -570,7 +571,14 @@ class DriverRun {
 
     // Sent while the test reads the driver's output, so a long paste can
     // wait in the terminal while the driver is busy.
-    void type(std::string_view bytes) { to_send_ += bytes; }
+    void type(std::string_view bytes) { send_later(bytes, false); }
+    // From now on the terminal is far away: what it sends arrives 300 ms
+    // late, in order, and each batch of its answers is split at a random
+    // byte, the rest coming up to a second later still.
+    void slow_link(std::uint32_t seed) {
+        slow_ = true;
+        link_random_.seed(seed);
+    }
     void signal(int sig) { kill(pid_, sig); }
     void resize(Size size, Emulator& term) {
         winsize ws{};
@@ -583,6 +591,9 @@ class DriverRun {
     // driver writes meanwhile piles up in the terminal. True when the
     // terminal was full (as much waited as it holds).
     bool stall() {
+        for (Delayed& d : delayed_)
+            to_send_ += d.bytes;
+        delayed_.clear();
         while (!to_send_.empty()) {
             pollfd out{master_, POLLOUT, 0};
             poll(&out, 1, 1000);
@@ -620,9 +631,15 @@ class DriverRun {
             if (closed_) return false;
             // The terminal answers what the device asked of it in what it
             // was just fed.
-            to_send_ += term.replies();
-            const auto left = give_up - std::chrono::steady_clock::now();
+            send_later(term.replies(), true);
+            const auto now = std::chrono::steady_clock::now();
+            while (!delayed_.empty() && delayed_.front().due <= now) {
+                to_send_ += delayed_.front().bytes;
+                delayed_.erase(delayed_.begin());
+            }
+            auto left = give_up - now;
             if (left <= 0s) return false;
+            if (!delayed_.empty()) left = std::min(left, delayed_.front().due - now);
             const short sending = to_send_.empty() ? 0 : POLLOUT;
             pollfd fds[2] = {{master_, static_cast<short>(POLLIN | sending), 0},
                              {errors_, POLLIN, 0}};
@@ -647,6 +664,32 @@ class DriverRun {
         }
     }
 
+    // What the terminal sends, over the link; answers are split over a slow
+    // one. Bytes queue up behind the ones before, so nothing overtakes.
+    void send_later(std::string_view bytes, bool answers) {
+        if (bytes.empty()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!slow_) {
+            delayed_.push_back({now, std::string(bytes)});
+            return;
+        }
+        auto due = std::max(now + 300ms, delayed_.empty() ? now : delayed_.back().due);
+        std::size_t cut = 0;
+        if (answers && bytes.size() > 1) {
+            cut = 1 + link_random_() % (bytes.size() - 1);
+            delayed_.push_back({due, std::string(bytes.substr(0, cut))});
+            due += std::chrono::milliseconds(link_random_() % 1001);
+        }
+        delayed_.push_back({due, std::string(bytes.substr(cut))});
+    }
+    struct Delayed {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
+
+    bool slow_ = false;
+    std::mt19937 link_random_;
+    std::vector<Delayed> delayed_;
     pid_t pid_ = -1;
     int master_ = -1;
     int errors_ = -1;
@@ -692,6 +735,9 @@ struct Case {
     // terminal's line-drawing set and the rest as ASCII, and nothing is
     // typed as UTF-8.
     bool plain_locale = false;
+    // The terminal is far away (DriverRun::slow_link): its answers come
+    // after the device's first screen, so that one is not compared.
+    bool slow_link = false;
     // The device runs for a screen reader: blinking text steady, the cursor
     // on the point of focus each batch marks (or on the model's cursor where
     // it marks none), decorations presented as they end.
@@ -918,6 +964,7 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     if (c.screen_reader) arguments.push_back("reader");
     int full_stalls = 0;
     DriverRun run(environment, c.size, arguments);
+    if (c.slow_link) run.slow_link(c.seed);
 
     // The same script on a model of the test's own.
     ScriptedDevice model_device;
@@ -939,9 +986,11 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
 
         const int left = (size.columns - Screen::columns) / 2;
         const int top = (size.rows - Screen::rows) / 2;
-        const Comparison shown = compare(model.screen(), term, c, left, top);
-        ASSERT_EQ(shown.terminal_rows, shown.model_rows) << run.errors();
-        ASSERT_TRUE(shown.differences.empty()) << joined(shown.differences) << run.errors();
+        if (!c.slow_link || batch > 0) {
+            const Comparison shown = compare(model.screen(), term, c, left, top);
+            ASSERT_EQ(shown.terminal_rows, shown.model_rows) << run.errors();
+            ASSERT_TRUE(shown.differences.empty()) << joined(shown.differences) << run.errors();
+        }
 
         if (c.resizes && sizes() % 3 == 0) {
             const Size to_small = small[sizes() % small.size()];
@@ -992,11 +1041,18 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     std::smatch delay;
     EXPECT_FALSE(std::regex_search(run.output(), delay, std::regex(R"(\$<[0-9.]+[*/]*>)")))
         << "a delay of the entry's was sent as text: " << delay.str();
-    // For a screen reader blanks are written, never erased (ech, el): VTE
-    // would hand Orca the line before erased cells short of its last letter.
+    // For a screen reader blanks are written, never erased (ech, el), while
+    // the program runs: VTE would hand Orca the line before erased cells
+    // short of its last letter. The rows left behind at the end are erased
+    // to the terminal's own colours after them, as ever.
     if (c.screen_reader) {
+        const std::string last_marker =
+            std::string(batch_marker_start) + std::to_string(c.batches - 1) + batch_marker_end;
+        const std::size_t running_end = run.output().find(last_marker);
+        ASSERT_NE(running_end, std::string::npos);
+        const std::string running = run.output().substr(0, running_end);
         std::smatch erased;
-        EXPECT_FALSE(std::regex_search(run.output(), erased, std::regex(R"(\x1b\[[0-9]*[XK])")))
+        EXPECT_FALSE(std::regex_search(running, erased, std::regex(R"(\x1b\[[0-9]*[XK])")))
             << "blanks were erased: " << erased.str();
     }
     // xterm's meta mode is turned on for the run and set back as the
@@ -1008,7 +1064,9 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
         if (at + 7 < out.size() && (out[at + 7] == 'h' || out[at + 7] == 'l'))
             meta_changes += out[at + 7];
     }
-    if (c.answers.meta_mode == 0) {
+    // Over a slow link the mode is turned on before the answer can come,
+    // and set back off unless the answer said it was on.
+    if (c.answers.meta_mode == 0 && !c.slow_link) {
         EXPECT_EQ(meta_changes, "")
             << "meta mode changed where the terminal did not say how it had it";
     } else {
@@ -1016,6 +1074,13 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
         EXPECT_EQ(meta_changes.front(), 'h') << "meta mode not turned on";
         EXPECT_EQ(meta_changes.back(), c.answers.meta_mode == 1 ? 'h' : 'l')
             << "meta mode not set back as it was";
+    }
+    // Every colour of the palette is asked for where the device draws in it.
+    if (c.colours == Colours::ansi8 || c.colours == Colours::ansi16) {
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NE(out.find("\x1b]4;" + std::to_string(i) + ";?"), std::string::npos)
+                << "palette colour " << i << " not asked for";
+        }
     }
     if (c.sent != nullptr) {
         EXPECT_NE(run.output().find(c.sent), std::string::npos)
@@ -1098,6 +1163,18 @@ INSTANTIATE_TEST_SUITE_P(
         // shades, Greek letters, card suits) two columns wide.
         Case{"ambiguous_characters_wide", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, true, false, 23, 40,
              nullptr, nullptr, nullptr, false, {}, true},
+        // Far away, over a link that delays the answers and splits them:
+        // each is still taken in (the light theme, the palette of 16
+        // colours, the probe, the meta mode) and none typed as keys.
+        Case{"slow_link_light_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {80, 25}, false, false, 27, 15,
+             nullptr, nullptr, nullptr, false,
+             {0xffffff, std::array<int, 16>{0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000cd, 0xcd00cd, 0x00cdcd, 0xfafafa,
+                                            0x7f7f7f, 0xff0000, 0x00ff00, 0xf0f0a0, 0x5c5cff, 0xff00ff, 0xb0f0f0, 0xffffff}, 1},
+             false, false, true},
+        Case{"slow_link_ambiguous_characters_wide", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 28, 15,
+             nullptr, nullptr, nullptr, false, {std::nullopt, std::nullopt, 2}, true, false, true},
+        Case{"slow_link_meta_mode_unknown", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 29, 15,
+             nullptr, nullptr, nullptr, false, {0x101010, std::nullopt}, false, false, true},
         Case{"mlterm_8_colours", {"TERM=mlterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 20, 40},
         // Erasing (ech, el) that leaves the terminal's own background
         // whatever the current one (no bce).
@@ -1115,8 +1192,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"monochrome_without_blink", {"TERM=xterm-mono"}, Colours::none, false, false, {80, 25}, false, false, 6, 40},
         Case{"blinking_turned_off", {"TERM=xterm-256color"}, Colours::xterm256, true, true, {80, 25}, false, false, 10, 40},
         // For a screen reader, in a terminal that is resized now and then.
-        Case{"screen_reader", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {90, 27}, true, false, 27, 60,
-             nullptr, nullptr, nullptr, false, {}, false, false, true}),
+        Case{"screen_reader", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {90, 27}, true, false, 30, 60,
+             nullptr, nullptr, nullptr, false, {}, false, false, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -41,7 +41,11 @@
 #   fail MESSAGE                        ends the scenario, showing the screen
 #
 # Set SUDBINKA to the program (ctest does, and SUDBINKA_JOB_SHELL to the
-# job-control helper). TERM inside the session is tmux-256color unless
+# job-control helper). With SUDBINKA_SLOW_LINK naming the slow-link relay
+# (slow_link.cpp) the program runs behind it, as over ssh to a far machine:
+# every byte 300 ms late, the terminal's answers split; program_pid is then
+# the relay's, and the relay's log is $work/link.log. A scenario may add
+# tmux settings to $work/tmux.conf before start_program. TERM inside the session is tmux-256color unless
 # SUDBINKA_TEST_TERM says otherwise. KEEP_WORK=1 keeps the work directory
 # (wrapper, stty records, status) for a look after a failure.
 
@@ -60,7 +64,8 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/sudbinka-terminal.XXXXXX")
 session=sudbinka
 
-tm() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
+: >"$work/tmux.conf"
+tm() { tmux -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
 
 cleanup() {
     tm kill-server >/dev/null 2>&1 || true
@@ -105,6 +110,10 @@ fail() {
         echo "--- screen ---"
         screen_text || true
         echo "--------------"
+    fi
+    if [[ -n "${SUDBINKA_SLOW_LINK:-}" && -f "$work/link.log" ]]; then
+        echo "--- slow link (SUDBINKA_LINK_SEED repeats its splits) ---"
+        cat "$work/link.log"
     fi
     exit 1
 }
@@ -223,6 +232,9 @@ send_keys() { tm send-keys -t "$session" "$@"; }
 start_program() {
     local cols=$1 rows=$2
     printf '%s\n' "${3:-exec \"\$SUDBINKA\"}" >"$work/program.sh"
+    local run_program='. ./program.sh'
+    [[ -z "${SUDBINKA_SLOW_LINK:-}" ]] ||
+        run_program="exec \"$SUDBINKA_SLOW_LINK\" link.log sh ./program.sh"
     cat >"$work/run.sh" <<EOF
 export TERM=${SUDBINKA_TEST_TERM:-tmux-256color}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -230,7 +242,7 @@ unset COLORTERM NO_COLOR
 export SUDBINKA='$SUDBINKA' SUDBINKA_JOB_SHELL='${SUDBINKA_JOB_SHELL:-}'
 cd '$work'
 stty -a >stty.before
-sh -c 'echo \$\$ >pid.new && mv pid.new pid && . ./program.sh'
+sh -c 'echo \$\$ >pid.new && mv pid.new pid && $run_program'
 echo \$? >status.new
 stty -a >stty.after 2>/dev/null
 mv status.new status
@@ -261,6 +273,12 @@ expect_terminal_restored() {
     fi
     diff -u "$before" "$after" ||
         fail "the terminal modes after the run differ from those before it"
+    if [[ -n "${SUDBINKA_SLOW_LINK:-}" ]]; then
+        grep -qx "modes restored" "$work/link.log" ||
+            fail "behind the slow link, the program's terminal modes were not restored"
+        grep -q "^split " "$work/link.log" ||
+            fail "the slow link split no answer of the terminal's: the run tested nothing"
+    fi
 }
 
 # From the main menu, out through "IZLAZAK IZ SUDBINKE": the run must end

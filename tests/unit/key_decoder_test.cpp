@@ -205,6 +205,8 @@ TEST(KeyDecoder, LateAnswersToTheDevicesQueriesAreNoKeys) {
         {"Esc, and a late answer right behind it",
          "\x1b\x1b[?62;22c\x1b\x1b[?1036;2$y",
          {code(27), code(27)}},
+        {"Esc, and a cursor position right behind it", "\x1b\x1b[12;3R", {code(27)}},
+        {"Esc, and a colour right behind it", "\x1b\x1b]11;rgb:0/0/0\a", {code(27)}},
         {"all answers at once between keys",
          "a\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[?1036;2$y\x1b[3;1R\x1b[3;3R\x1b[?62;22cb",
          {code('a'), code('b')}},
@@ -230,6 +232,53 @@ TEST(KeyDecoder, ReportsAreKeptWholeWhileAskedFor) {
     d.keep_reports(false);
     d.feed(answers[2], 20'000);
     EXPECT_TRUE(d.take_reports().empty());
+}
+
+// Over a slow link the device's answers may come a second late and split
+// anywhere. While they are awaited no part of one is typed, and an Esc
+// beside one stays the Esc key.
+TEST(KeyDecoder, AnswersSplitAnywhereWhileAwaitedAreNoKeys) {
+    const std::string answers[] = {"\x1b]11;rgb:ffff/ffff/dddd\x1b\\", "\x1b]4;15;rgb:ff/ff/ff\a",
+                                   "\x1b[?1036;3$y", "\x1b[12;3R", "\x1b[?62;22c"};
+    for (const std::string& answer : answers) {
+        for (const bool esc_before : {false, true}) {
+            const std::string bytes = "q" + std::string(esc_before ? "\x1b" : "") + answer + "w";
+            for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+                SCOPED_TRACE(testing::PrintToString(bytes) + " cut at " + std::to_string(cut));
+                KeyDecoder d;
+                d.await_answers(2000);
+                d.feed(bytes.substr(0, cut), 0);
+                // The device sleeps until the deadline, or until more comes.
+                d.advance(std::min<KeyDecoder::Millis>(d.deadline().value_or(1000), 1000));
+                d.feed(bytes.substr(cut), 1000);
+                d.advance(1100);
+                d.await_answers(0);
+                d.advance(10'000);
+                std::vector<Key> expected = {code('q'), code('w')};
+                if (esc_before) expected.insert(expected.begin() + 1, code(27));
+                EXPECT_EQ(drain(d), expected);
+            }
+        }
+    }
+}
+
+TEST(KeyDecoder, EscWaitsForAnAnswerOnlyWhileOneIsAwaited) {
+    KeyDecoder d;
+    d.await_answers(2000);
+    d.feed("\x1b", 100);
+    EXPECT_EQ(d.deadline(), std::optional<KeyDecoder::Millis>(2000));
+    d.advance(1999);
+    EXPECT_FALSE(d.has_key());
+    d.advance(2000);
+    EXPECT_EQ(drain(d), std::vector<Key>{code(27)});
+    // Once the answers are in, an Esc is decided by its own delay again.
+    d.feed("\x1b", 3000);
+    d.await_answers(0);
+    EXPECT_EQ(d.deadline(), std::optional<KeyDecoder::Millis>(3025));
+    // Typed keys never wait.
+    d.await_answers(10'000);
+    d.feed("\x1brx", 3001);
+    EXPECT_EQ(drain(d), (std::vector<Key>{code(27), scan(19), code('x')}));
 }
 
 TEST(KeyDecoder, TypedUtf8BecomesCodePage437) {
