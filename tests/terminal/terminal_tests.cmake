@@ -41,11 +41,12 @@ endforeach()
 
 # The scenarios again with the program behind the slow link (see lib.sh), all
 # but those that send the program a signal or hang its terminal up (the
-# relay would take the signal in its place) and those whose program never
-# takes the terminal (a bad option, no terminal, an unknown TERM).
+# relay would take the signal in its place), those whose program never
+# takes the terminal (a bad option, no terminal, an unknown TERM), and the
+# one whose faults are in the program's own writes, not in the link.
 set(slow_link_scenarios ${terminal_scenarios})
 list(FILTER slow_link_scenarios EXCLUDE REGEX
-     "/(crash|hangup|sigterm|stop_continue|command_line|not_a_terminal|unknown_term)\\.sh$")
+     "/(crash|hangup|sigterm|stop_continue|command_line|not_a_terminal|unknown_term|unreliable_output)\\.sh$")
 foreach(scenario ${slow_link_scenarios})
   get_filename_component(name ${scenario} NAME_WE)
   add_test(NAME terminal.slow_link.${name} COMMAND bash ${scenario})
