@@ -596,6 +596,17 @@
     if (module) module._sudbinka_pc_key(code, scan);
   }
 
+  // The click or tap is the program's too, as the pointer on the cell under
+  // it: a menu item is chosen, a page turned. The cells share the screen's
+  // box as it is laid out, whatever its scale.
+  function pointAt(e) {
+    wakeAudio();
+    const box = canvas.getBoundingClientRect();
+    if (module) {
+      module._sudbinka_pointer(e.clientX - box.left, e.clientY - box.top, box.width, box.height);
+    }
+  }
+
   // Keys go to the program while the screen (or the phone's input field)
   // has the focus; Tab and whatever the program does not read stay the
   // page's and the browser's.
@@ -655,11 +666,19 @@
   // own default (which focuses what is under it, the text layer's
   // nothing) is done: a tap opens the phone's keyboard, a click takes the
   // keys. A drag that selected text keeps its selection.
+  // The program takes a click that stayed where it came down, the second of
+  // a double click too (which selects a word of the text layer), and no drag.
   let touched = false;
+  let downAt = null;
   screenArea.addEventListener("pointerdown", (e) => {
     touched = e.pointerType !== "mouse";
+    downAt = { x: e.clientX, y: e.clientY };
   });
-  screenArea.addEventListener("click", () => {
+  screenArea.addEventListener("click", (e) => {
+    if (downAt && Math.abs(e.clientX - downAt.x) <= 4 && Math.abs(e.clientY - downAt.y) <= 4) {
+      pointAt(e);
+    }
+    downAt = null;
     const selection = document.getSelection();
     if (selection && !selection.isCollapsed) return;
     if (touched) focusTyping();

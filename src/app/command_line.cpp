@@ -20,6 +20,8 @@ Options:
                    and decorations are shown at once; SUDBINKA_SCREEN_READER=1
                    does the same
   --no-blink       show blinking text steady
+  --no-mouse       leave the terminal's mouse alone; a click then chooses
+                   nothing
   --help           print this help and exit
   --version        print the name and the version and exit
 
@@ -102,6 +104,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             line.terminal.blink = false;
         } else if (argument == "--screen-reader") {
             line.terminal.screen_reader = true;
+        } else if (argument == "--no-mouse") {
+            line.terminal.mouse = false;
         } else {
             return refused("unknown option", argument);
         }

@@ -47,7 +47,7 @@ std::string terminal_questions(bool palette, std::string_view probe) {
         for (int i = 0; i < 16; ++i)
             q += "\x1b]4;" + std::to_string(i) + ";?" + std::string(st);
     }
-    q += "\x1b[?1036$p";
+    q += "\x1b[?1036$p\x1b[?1006$p";
     if (!probe.empty()) {
         q += "\r\x1b[6n";
         q += probe;
@@ -94,6 +94,9 @@ void take_answer(std::string_view r, TerminalAnswers& a) {
         // 1 set, 2 reset, 3 and 4 set and reset for good; 0 unknown.
         if (p && p->size() == 1 && (*p)[0] >= 1 && (*p)[0] <= 4)
             a.meta_sends_escape = (*p)[0] % 2 == 1;
+    } else if (final == 'y' && r.starts_with("?1006;") && r.ends_with('$')) {
+        const auto p = parameter_numbers(r.substr(6, r.size() - 7));
+        if (p && p->size() == 1 && (*p)[0] <= 4) a.sgr_mouse = (*p)[0] != 0;
     }
 }
 

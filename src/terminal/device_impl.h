@@ -28,6 +28,7 @@
 #include "terminal/blink.h"
 #include "terminal/glyphs.h"
 #include "terminal/key_decoder.h"
+#include "terminal/mouse.h"
 #include "terminal/palette.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_device.h"
@@ -111,6 +112,8 @@ class TerminalDevice::Impl {
     // xterm's meta mode as it was found, where the terminal said; off where
     // the device turned it on without knowing.
     std::string meta_mode_restored() const;
+    // Switches the mouse reports off again, where the device switched them on.
+    std::string mouse_restored() const;
     void set_crash_reset();
     void serve_events();
     void apply_size();
@@ -123,6 +126,8 @@ class TerminalDevice::Impl {
     void wait_once(std::optional<Clock::duration> timeout);
     void pause_until(Clock::time_point deadline);
     void read_input();
+    // Whether a key is there for the program, a click placed on the screen.
+    bool take_ready_key();
     // output.cpp
     // We no longer know what the terminal shows (something else wrote to it,
     // its size changed, a write was lost): the next present draws it anew.
@@ -172,6 +177,10 @@ class TerminalDevice::Impl {
     // where the terminal answered without knowing the mode, it is left
     // alone.
     std::optional<bool> meta_mode_found_;
+    // Whether the terminal said it has the SGR mouse reports, and whether the
+    // device switched them on.
+    std::optional<bool> mouse_answer_;
+    bool mouse_ = false;
     bool meta_mode_on_ = false;
     bool narrow_ambiguous_ = false;
     // The user's choice and whether the terminal has a blink attribute.
@@ -204,6 +213,7 @@ class TerminalDevice::Impl {
     bool idle_ = false;
 
     KeyDecoder decoder_;
+    std::optional<Key> ready_key_;
     OutputPacer pacer_;
     PauseClock pause_clock_;
     PresentLog present_log_;

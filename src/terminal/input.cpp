@@ -143,16 +143,24 @@ Key TerminalDevice::Impl::read_key() {
         ~Idle() { flag = false; }
     } idle(idle_);
     present();
-    wait(std::nullopt, [this] { return !too_small_ && decoder_.has_key(); });
+    wait(std::nullopt, [this] { return !too_small_ && take_ready_key(); });
     pause_clock_.forget();
-    return *decoder_.take();
+    const Key k = *ready_key_;
+    ready_key_.reset();
+    return k;
+}
+
+bool TerminalDevice::Impl::take_ready_key() {
+    while (!ready_key_ && decoder_.has_key())
+        ready_key_ = on_screen(*decoder_.take(), COLS, LINES);
+    return ready_key_.has_value();
 }
 
 bool TerminalDevice::Impl::key_ready() {
     serve_events();
     wait_once(Clock::duration::zero());
     serve_events();
-    return !too_small_ && decoder_.has_key();
+    return !too_small_ && take_ready_key();
 }
 
 // The deadline comes from the pause clock (back-to-back pauses keep to their
@@ -256,6 +264,11 @@ bool TerminalDevice::Impl::apply_answers() {
         // only what it is set back to.
         meta_mode_found_ = answers_.meta_sends_escape;
         if (meta_mode_on_) set_crash_reset();
+    }
+    if (options_.mouse && !mouse_ && answers_.sgr_mouse.value_or(false)) {
+        mouse_ = true;
+        set_crash_reset();
+        send(mouse::reports_on);
     }
     if (!narrow_ambiguous_ && answers_.probe_width().value_or(1) > 1) {
         // Characters Unicode leaves ambiguous would take two columns each:

@@ -4,6 +4,7 @@
 
 #include "pc/cp437.h"
 #include "pc/keys.h"
+#include "terminal/mouse.h"
 #include "terminal/parameters.h"
 
 namespace {
@@ -299,6 +300,9 @@ KeyDecoder::Step KeyDecoder::control_sequence(std::string_view p, bool settle) c
     // before is dropped and that byte is read anew.
     if (!is_final(f)) return {i, std::nullopt};
     if (too_long) return {i + 1, std::nullopt};
+    // The SGR mouse report: a click is the pointer, and no report is kept.
+    if (p[2] == '<' && params_end == i)
+        return {i + 1, sgr_mouse_key(p.substr(2, i - 2), static_cast<char>(f))};
     const auto key = csi_key(p.substr(2, params_end - 2), p.substr(params_end, i - params_end),
                              static_cast<char>(f));
     return {i + 1, key, !key.has_value()};

@@ -1,6 +1,6 @@
 // Fuzz target: the key decoder over whatever a terminal might send, in reads
 // of any size at any moments, with or without key sequences of the
-// terminal's own. Every key that comes out must be a PC key, a
+// terminal's own. Every key that comes out must be a PC key or a click, a
 // wait for the rest of a sequence must end by its deadline (the device sleeps
 // until then, so a deadline that settles nothing would spin it), how the
 // bytes happened to be split into reads must not change the keys, and while
@@ -39,7 +39,13 @@ bool pc_scan_code(std::uint8_t s) {
     return (s >= 16 && s <= 25) || (s >= 30 && s <= 38) || (s >= 44 && s <= 50);
 }
 
+// A mouse click is the pointer on a cell; no key of the keyboard has one.
 void expect_pc_key(const Key& k) {
+    if (k.code == 0 && k.scan == 255) {
+        expect(k.column >= 1 && k.row >= 1, "a click without a cell");
+        return;
+    }
+    expect(k.column == 0 && k.row == 0, "a key with a cell");
     if (k.code != 0) {
         expect(k.scan == 0, "a character key with a scan code");
     } else {

@@ -15,13 +15,14 @@
 //     script types no key as UTF-8 text, for a locale without UTF-8. With
 //     "reader" the device runs for a screen reader, and each batch marks a
 //     point of focus (or none) for it.
-//   sudbinka_terminal_driver keys
+//   sudbinka_terminal_driver keys [nomouse]
 //     Writes marker 0 once it holds the terminal, reads keys until F10 and
 //     then shows, with marker 1, one line, "keys N sum S", the
 //     number of keys before F10 and a checksum of their codes in order. After
 //     the first key and after each F9 it stays busy for a moment, as a
 //     reading's calculation does, so whatever is typed meanwhile piles up in
-//     the terminal.
+//     the terminal. A click counts as a key, with its cell; with "nomouse"
+//     the device leaves the terminal's mouse alone.
 //
 // Exit status: 0 done, 2 the terminal is unusable, 3 a key arrived wrong, or
 // the device's own status when the run had to end early.
@@ -132,12 +133,13 @@ int main(int argc, char** argv) {
         }
     }
     const bool drawing = argc >= 4 && flags_known && std::strcmp(argv[1], "draw") == 0;
-    const bool counting = argc == 2 && std::strcmp(argv[1], "keys") == 0;
+    const bool counting = (argc == 2 || (argc == 3 && std::strcmp(argv[2], "nomouse") == 0)) &&
+                          std::strcmp(argv[1], "keys") == 0;
     if (!drawing && !counting) {
         std::fprintf(
             stderr,
             "usage: sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking] [plain] "
-            "[reader] | keys\n");
+            "[reader] | keys [nomouse]\n");
         return 2;
     }
     if (nonblocking) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
         TerminalOptions options;
         options.blink = !steady;
         options.screen_reader = reader;
+        options.mouse = !(counting && argc == 3);
         TerminalDevice device(options);
         ClockRandom random;
         Console con(device, random);

@@ -19,6 +19,9 @@ constexpr Key code(std::uint8_t c) {
 constexpr Key scan(std::uint8_t s) {
     return Key{0, s};
 }
+constexpr Key click(std::uint8_t column, std::uint8_t row) {
+    return Key{0, 255, column, row};  // the pointer's scan code
+}
 
 std::vector<Key> drain(KeyDecoder& d) {
     std::vector<Key> keys;
@@ -49,6 +52,8 @@ void check(const std::vector<Case>& cases) {
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].code, c.keys[i].code) << "key " << i;
             EXPECT_EQ(got[i].scan, c.keys[i].scan) << "key " << i;
+            EXPECT_EQ(got[i].column, c.keys[i].column) << "key " << i;
+            EXPECT_EQ(got[i].row, c.keys[i].row) << "key " << i;
         }
     }
 }
@@ -159,7 +164,6 @@ TEST(KeyDecoder, ReportsAndUnknownSequencesAreDroppedWhole) {
     check({
         {"X10 mouse report", "\x1b[M !!x", {code('x')}},
         {"X10 mouse report with high bytes", "\x1b[M\xe0\xff\xf0x", {code('x')}},
-        {"SGR mouse press", "\x1b[<0;12;5Mx", {code('x')}},
         {"SGR mouse release", "\x1b[<0;12;5mx", {code('x')}},
         {"urxvt mouse", "\x1b[32;12;5Mx", {code('x')}},
         {"bracketed paste keeps its text",
@@ -232,6 +236,54 @@ TEST(KeyDecoder, ReportsAreKeptWholeWhileAskedFor) {
     d.keep_reports(false);
     d.feed(answers[2], 20'000);
     EXPECT_TRUE(d.take_reports().empty());
+}
+
+// A click in the SGR encoding is the pointer on the terminal's cell; every
+// other mouse report, and every broken one, is dropped whole.
+TEST(KeyDecoder, SgrMouseReports) {
+    check({
+        {"press of the first button", "\x1b[<0;12;5Mx", {click(12, 5), code('x')}},
+        {"at the top left", "\x1b[<0;1;1M", {click(1, 1)}},
+        {"with Shift, Meta, Ctrl",
+         "\x1b[<4;2;3M\x1b[<8;2;3M\x1b[<28;2;3M",
+         {click(2, 3), click(2, 3), click(2, 3)}},
+        {"largest cell", "\x1b[<0;255;255M", {click(255, 255)}},
+        {"press then release is one click", "\x1b[<0;7;9M\x1b[<0;7;9m", {click(7, 9)}},
+        {"middle and right buttons", "\x1b[<1;7;9M\x1b[<2;7;9Mx", {code('x')}},
+        {"wheel", "\x1b[<64;7;9M\x1b[<65;7;9Mx", {code('x')}},
+        {"drag", "\x1b[<32;7;9Mx", {code('x')}},
+        {"beyond column 255", "\x1b[<0;256;5Mx", {code('x')}},
+        {"beyond row 255", "\x1b[<0;5;1000Mx", {code('x')}},
+        {"cell 0", "\x1b[<0;0;5M\x1b[<0;5;0Mx", {code('x')}},
+        {"two numbers", "\x1b[<0;12Mx", {code('x')}},
+        {"four numbers", "\x1b[<0;12;5;1Mx", {code('x')}},
+        {"an empty number", "\x1b[<0;;5M\x1b[<;1;5M\x1b[<0;1;Mx", {code('x')}},
+        {"six digits", "\x1b[<0;000012;5Mx", {code('x')}},
+        {"a colon", "\x1b[<0:1;12;5Mx", {code('x')}},
+        {"a second <", "\x1b[<<0;12;5Mx", {code('x')}},
+        {"another final byte", "\x1b[<0;12;5Hx", {code('x')}},
+        {"with an intermediate", "\x1b[<0;12;5 Mx", {code('x')}},
+        {"unfinished", "\x1b[<0;12;5", {}},
+        {"broken off by a key", "\x1b[<0;12\x1b[A", {scan(72)}},
+    });
+}
+
+TEST(KeyDecoder, SgrClickAcrossReadsAndBesideKeptReports) {
+    KeyDecoder d;
+    d.keep_reports(true);
+    d.feed("\x1b[<0;4", 0);
+    d.feed("0;1", 10);
+    d.feed("2M\x1b[?62;22c", 20);
+    d.advance(10'000);
+    EXPECT_EQ(drain(d), std::vector<Key>{click(40, 12)});
+    // A click is never a report kept for the device.
+    EXPECT_EQ(d.take_reports(), std::vector<std::string>{"\x1b[?62;22c"});
+
+    // One that stops part way is dropped once its time is up.
+    d.feed("\x1b[<0;40;1", 20'000);
+    d.advance(20'000 + 1'000);
+    d.feed("2Mx", 22'000);
+    EXPECT_EQ(drain(d), (std::vector<Key>{code('2'), code('M'), code('x')}));
 }
 
 // Over a slow link the device's answers may come a second late and split

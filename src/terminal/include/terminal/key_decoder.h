@@ -3,7 +3,9 @@
 // (arrows, function keys, Alt+letter) becomes code 0 with its PC scan code.
 // Whatever a PC keyboard could not have sent (mouse reports, paste markers,
 // focus reports, modified keys, characters code page 437 lacks, broken
-// UTF-8) is dropped whole, never handed on as Esc followed by letters.
+// UTF-8) is dropped whole, never handed on as Esc followed by letters. The
+// one mouse report taken is a click in the SGR encoding, which becomes the
+// pointer key on the terminal's cell (terminal/mouse.h).
 //
 // The decoder never looks at a clock: every call passes the time in, so a
 // lone Esc is told apart from the start of a sequence by how long it has

@@ -33,6 +33,9 @@ struct TerminalOptions {
     // decorations are shown only as they end; and blanks are written, never
     // erased.
     bool screen_reader = false;
+    // Clicks reach the menus where the terminal reports them; off, the
+    // terminal's mouse is left alone.
+    bool mouse = true;
 };
 
 class TerminalDevice : public Device {
