@@ -27,6 +27,12 @@ std::optional<std::string> terminal_problem();
 struct TerminalOptions {
     // Blinking text blinks; off, it is shown steady.
     bool blink = true;
+    // For a screen reader, which speaks whatever the terminal shows anew:
+    // blinking text is shown steady, as without `blink`; the cursor stands
+    // on the screen's point of focus while the program waits for a key;
+    // decorations are shown only as they end; and blanks are written, never
+    // erased.
+    bool screen_reader = false;
     // Clicks reach the menus where the terminal reports them; off, the
     // terminal's mouse is left alone.
     bool mouse = true;
@@ -59,6 +65,7 @@ class TerminalDevice : public Device {
     bool key_ready() override;
     void pause(unsigned ms) override;
     void bell() override;
+    bool decorations_at_once() const override;
 
   private:
     class Impl;
