@@ -405,6 +405,10 @@
     reading.show(lines, mark);
     readingShown = now;
   }
+  // Said once the program has ended, after its last screen's words, as the
+  // screen itself does not say it.
+  let endDue = false;
+  const ended = "Program je završio. Bilo koja tipka ili gumb Pokreni ponovo pokreće ga iznova.";
   const settleTime = 400;
   const textInterval = 500;
   let textDue = false; // the screen the program waits on is not yet in text
@@ -447,7 +451,12 @@
     }
     showReading(lines, mark, now);
     const cursorRow = module.HEAPU8[pageFrame + frameCursorY] - 1;
-    const news = announcer.next(lines, mark, still ? cursorRow : -1, settled);
+    let news = announcer.next(lines, mark, still ? cursorRow : -1, settled);
+    if (endDue && still) {
+      // After the last screen's words, the end the screen does not say.
+      news = news ? `${news}\n${ended}` : ended;
+      endDue = false;
+    }
     if (news) {
       said.textContent = news;
       if (record) record("said", news);
@@ -706,8 +715,6 @@
       if (e.detail === 0) pcKey(Number(button.dataset.code), Number(button.dataset.scan));
     });
   }
-  // Said when the program has ended, as the screen itself does not say.
-  const ended = "Program je završio. Bilo koja tipka ili gumb Pokreni ponovo pokreće ga iznova.";
   again.addEventListener("click", () => {
     pcKey(13, 0);
     canvas.focus({ preventScroll: true });
@@ -777,7 +784,7 @@
     bell,
     finished(done) {
       again.hidden = !done;
-      if (done) said.textContent = ended;
+      endDue = done;
       if (record) record(done ? "finished" : "again", 0);
     },
     trace: record,

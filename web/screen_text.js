@@ -286,6 +286,13 @@
         }
         paragraphs.push(p);
       });
+      // Never empty: a screen reader takes an application with nothing in
+      // it for a bare control, and does not give it the keys.
+      if (paragraphs.length === 0) {
+        const p = document.createElement("p");
+        p.textContent = "Prazan zaslon";
+        paragraphs.push(p);
+      }
       this.box.replaceChildren(...paragraphs);
     }
   }
