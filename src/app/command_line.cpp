@@ -11,12 +11,17 @@ namespace {
 constexpr std::string_view help = R"(Usage: sudbinka [OPTION]...
 A DOS-era fortune-telling toy on an emulated 80x25 PC text screen: type a
 name, a number and a day, pick a love, school or friendship reading and read
-the prophecies. The terminal needs at least 80 columns and 25 rows.
+the prophecies. The terminal needs at least 80 columns and 25 rows. With a
+screen reader, start it as sudbinka --screen-reader.
 
 Options:
-  --no-blink   show blinking text steady
-  --help       print this help and exit
-  --version    print the name and the version and exit
+  --screen-reader  for a screen reader or a braille display: nothing blinks,
+                   the cursor stands on the highlighted item or the field,
+                   and decorations are shown at once; SUDBINKA_SCREEN_READER=1
+                   does the same
+  --no-blink       show blinking text steady
+  --help           print this help and exit
+  --version        print the name and the version and exit
 
 Keys:
   intro               any key goes on
@@ -37,6 +42,7 @@ Environment:
                            terminal does not say its own (rxvt: 15;0)
   ESCDELAY                 milliseconds to wait after Esc (25 when not set)
   NO_COLOR                 when not empty, the program runs in monochrome
+  SUDBINKA_SCREEN_READER   when not empty and not 0, as --screen-reader
   LC_ALL, LC_CTYPE, LANG   the locale; in UTF-8 every glyph is shown as is
 
 Exit status:
@@ -94,11 +100,17 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             return line;
         } else if (argument == "--no-blink") {
             line.terminal.blink = false;
+        } else if (argument == "--screen-reader") {
+            line.terminal.screen_reader = true;
         } else {
             return refused("unknown option", argument);
         }
     }
     return line;
+}
+
+bool screen_reader_wanted(const char* value) {
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
 }
 
 std::string_view help_text() {

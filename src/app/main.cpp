@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -67,5 +68,7 @@ int main(int argc, char** argv) {
         case CommandLine::Action::run:
             break;
     }
-    return run(command.terminal);
+    TerminalOptions options = command.terminal;
+    if (screen_reader_wanted(std::getenv("SUDBINKA_SCREEN_READER"))) options.screen_reader = true;
+    return run(options);
 }

@@ -42,15 +42,22 @@ void Console::write_char(std::uint8_t ch) {
     screen_.put(ch);
 }
 
+void Console::end_decoration(bool unwinding) {
+    if (decorations_ == 0) return;
+    const bool presented_at_once = at_once();
+    --decorations_;
+    if (decorations_ == 0 && presented_at_once && !unwinding) device_.present();
+}
+
 void Console::write_text(std::string_view s) {
     for (char c : s)
         write_char(static_cast<std::uint8_t>(c));
-    device_.wrote(s.size());
+    if (!at_once()) device_.wrote(s.size());
 }
 
 void Console::write_line() {
     screen_.line_end();
-    device_.wrote(2);
+    if (!at_once()) device_.wrote(2);
 }
 
 Text Console::read_line() {
@@ -87,6 +94,7 @@ std::uint8_t Console::get_key() {
     }
     device_.present();
     const Key k = device_.read_key();
+    screen_.set_focus(std::nullopt);
     if (k.code == key::extended) pending_scan_ = k.scan;
     return k.code;
 }
@@ -96,7 +104,7 @@ bool Console::key_waiting() {
 }
 
 void Console::pause_ms(unsigned ms) {
-    if (ms == 0) return;
+    if (ms == 0 || at_once()) return;
     device_.present();
     device_.pause(ms);
 }

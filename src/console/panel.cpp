@@ -5,6 +5,7 @@
 
 void grow_panel(Console& con, int x, int y, int height, int steps, unsigned background,
                 std::uint16_t step_delay) {
+    const Console::Decoration decoration(con);
     for (int i = 1; i <= steps; ++i) {
         con.set_window(x, y, x + i, y + height);
         con.set_background(background);

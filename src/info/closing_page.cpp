@@ -53,5 +53,6 @@ void show_closing_page(Console& con) {
                        std::string(author_home_page) + " |+-+---");
     write_row(con, " ");
     write_row(con, tips[con.random_below(tips.size())]);
+    con.mark_focus(con.first_letter());
     con.get_key();
 }

@@ -108,6 +108,7 @@ void draw_pager_frame(Console& con, const ProgramState& state, std::string_view 
 PageEnd show_page(Console& con, const Page& page) {
     for (;;) {
         show_page_lines(con, page);
+        con.mark_focus(con.first_letter());
         const unsigned c = con.get_key();
         if (c == key::enter) return PageEnd::next;
         if (c == key::esc) return PageEnd::leave;

@@ -81,3 +81,18 @@ void Screen::scroll_window() {
     std::fill_n(&cells_[index(window_.left, window_.bottom)], width, Cell{' ', attribute_});
     ++revision_;
 }
+
+std::optional<ScreenPoint> Screen::first_letter() const {
+    for (int y = window_.top; y <= window_.bottom; ++y) {
+        for (int x = window_.left; x <= window_.right; ++x) {
+            const std::uint8_t ch = cells_[index(x, y)].ch;
+            if (ch != ' ' && ch != 0 && ch != 255) return ScreenPoint{x, y};
+        }
+    }
+    return std::nullopt;
+}
+
+void Screen::set_focus(std::optional<ScreenPoint> p) {
+    if (p && (p->x < 1 || p->x > columns || p->y < 1 || p->y > rows)) return;
+    focus_ = p;
+}

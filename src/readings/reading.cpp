@@ -63,12 +63,14 @@ void run_reading(Console& con, const ProgramState& state, ReadingTable table, un
 
     // No pause here: how long the flood lasts on screen is the output speed
     // of the terminal alone.
+    con.begin_decoration();
     for (int round = 0; round < effect_rounds; ++round) {
         for (int i = 0; i < effect_round_length; ++i) {
             const auto code = static_cast<char>(con.random_below(effect_codes) + effect_first_code);
             con.write_text(std::string_view(&code, 1));
         }
     }
+    con.end_decoration();
     con.clear_window();
 
     grow_panel(con, 10, 2, 20, 62, colour::light_grey, state.step_delay);
@@ -93,11 +95,14 @@ void run_reading(Console& con, const ProgramState& state, ReadingTable table, un
     con.set_window(12, 10, 70, 10);
     con.clear_window();
     con.write_text(first);
+    // The first prophecy keeps the focus while the stream runs.
+    const std::optional<ScreenPoint> first_letter = con.first_letter();
 
     con.set_window(12, 16, 70, 20);
     con.set_background(colour::black);
     con.clear_window();
     for (;;) {
+        con.mark_focus(first_letter);
         con.set_text_colour(colour::dark_grey);
         con.write_text(random_prophecy(con, state, table, stream_rows));
         con.pause_ms(stream_pause);

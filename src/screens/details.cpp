@@ -40,12 +40,15 @@ void enter_details(Console& con, ProgramState& state) {
     con.write_text("  Unesite slijedece podatke:");
     con.write_line();
     con.move_cursor(2, 3);
+    const ScreenPoint name_label = con.cursor();
     con.write_text("Neko Ime:");
     con.write_line();
     con.move_cursor(2, 5);
+    const ScreenPoint number_label = con.cursor();
     con.write_text("Neki broj:");
     con.write_line();
     con.move_cursor(2, 7);
+    const ScreenPoint day_label = con.cursor();
     con.write_text("Neki Dan:");
 
     for (int row : {14, 16, 18}) {
@@ -57,17 +60,21 @@ void enter_details(Console& con, ProgramState& state) {
     // The Enter that ends an entry is echoed as a line end, which scrolls the
     // one-row bar blank; writing the value again puts it back. A value of 14
     // columns or more scrolls the same way as it is written, so only its
-    // last part stays visible.
+    // last part stays visible. Each field's label has the focus as the form
+    // comes to it; the insertion point has it from the first key on.
     con.set_window(36, 14, 49, 14);
+    con.mark_focus(name_label);
     state.name = con.read_line();
     if (is_hidden_prophecy_name(state.name)) state.name_matches = true;
     con.write_text(state.name);
 
     con.set_window(36, 16, 49, 16);
+    con.mark_focus(number_label);
     state.number = con.read_line();
     con.write_text(state.number);
 
     con.set_window(36, 18, 49, 18);
+    con.mark_focus(day_label);
     state.day = con.read_line();
     con.write_text(state.day);
 

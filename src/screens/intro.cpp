@@ -21,6 +21,7 @@ constexpr std::array<std::string_view, 8> name_letters = {"S ", "U ", "D ", "B "
 // Each band scrolls in from the bottom one row per line end; the first bands
 // take their time, from the ninth on a band takes 25 ms.
 void sweep_colour_bands(Console& con) {
+    const Console::Decoration decoration(con);
     unsigned d = 10;
     for (unsigned band = 1; band <= 50; ++band) {
         --d;

@@ -57,10 +57,12 @@ void main_menu(Console& con, ProgramState& state) {
     con.write_line();
 
     con.move_cursor(2, 8);
+    con.begin_decoration();
     for (int i = 0; i < 77; ++i) {
         con.write_text("=");
         con.pause_ms(state.step_delay);
     }
+    con.end_decoration();
 
     // No line end here: one on the screen's last row would scroll the screen.
     con.move_cursor(13, 25);

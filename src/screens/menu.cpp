@@ -28,5 +28,6 @@ std::string_view draw_menu_pass(Console& con, std::span<const MenuItem> items, i
         con.set_background(k == selected ? colour::light_grey : background);
         write_item(con, items[k - 1], end);
     }
+    con.mark_focus(items[selected - 1].x, items[selected - 1].y);
     return items[selected - 1].tag;
 }

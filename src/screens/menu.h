@@ -24,6 +24,7 @@ void write_menu_items(Console& con, std::span<const MenuItem> items,
 
 // One pass of the menu's drawing: clamps `selected` into 1..item count, then
 // redraws every item, the selected one on light grey and the others on
-// `background`. Returns the selected item's tag.
+// `background`, and marks the selected item's first letter as the point of
+// focus. Returns the selected item's tag.
 std::string_view draw_menu_pass(Console& con, std::span<const MenuItem> items, int& selected,
                                 unsigned background, ItemEnd end = ItemEnd::line_end);

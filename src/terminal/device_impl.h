@@ -80,6 +80,7 @@ class TerminalDevice::Impl {
         forget_terminal();
     }
     bool monochrome() const { return depth_ == ColourDepth::mono; }
+    bool decorations_at_once() const { return options_.screen_reader; }
     int finish(int status);
 
     void present();
@@ -121,6 +122,9 @@ class TerminalDevice::Impl {
     // curses put it) before curses writes to it again.
     void hand_to_curses();
     Drawn render(const Cell& c, bool shown) const;
+    // Where the terminal's cursor goes: the model's cursor, or for a screen
+    // reader the point of focus.
+    ScreenPoint shown_cursor() const;
     const CellStyle& style_of(const Attribute& a) const {
         return styles_[a.fg % 16 + 16 * (a.bg % 8) + 128 * a.own_fg + 256 * a.own_bg];
     }

@@ -95,6 +95,13 @@ bool TerminalDevice::Impl::blink_due() const {
     return blinking_cells_ > 0 && blink_shown(millis(Clock::now())) != drawn_shown_;
 }
 
+// A screen reader follows the terminal's cursor: for one, the cursor stands
+// on the point of focus a screen marked, while it lasts.
+ScreenPoint TerminalDevice::Impl::shown_cursor() const {
+    if (options_.screen_reader && screen_->focus()) return *screen_->focus();
+    return screen_->cursor();
+}
+
 Drawn TerminalDevice::Impl::render(const Cell& c, bool shown) const {
     Drawn d{glyphs_[c.ch], style_of(c.attr)};
     d.style.blink = running_blink(c.attr, blink_rules_, shown).blink_attribute;
@@ -109,9 +116,10 @@ void TerminalDevice::Impl::draw() {
     // Cells the device blinks look different when the phase has turned even
     // if the model did not change.
     const bool phase_turned = blinking_cells_ > 0 && shown != drawn_shown_;
-    const bool unchanged =
-        shadow_valid_ && !phase_turned && screen_->revision() == drawn_revision_ &&
-        screen_->cursor_x() == drawn_cursor_x_ && screen_->cursor_y() == drawn_cursor_y_;
+    const ScreenPoint cursor = shown_cursor();
+    const bool unchanged = shadow_valid_ && !phase_turned &&
+                           screen_->revision() == drawn_revision_ && cursor.x == drawn_cursor_x_ &&
+                           cursor.y == drawn_cursor_y_;
     if (unchanged) {
         if (idle_) {
             // The last present was a step of an animation; now the device
@@ -168,10 +176,9 @@ void TerminalDevice::Impl::draw() {
         }
     }
     shadow_valid_ = true;
-    const int cursor_y = screen_->cursor_y();
     writer_.place_cursor(
-        top + cursor_y - 1, left + screen_->cursor_x() - 1,
-        ScreenWriter::ConstRow(&shadow_[(cursor_y - 1) * model_columns], model_columns), left);
+        top + cursor.y - 1, left + cursor.x - 1,
+        ScreenWriter::ConstRow(&shadow_[(cursor.y - 1) * model_columns], model_columns), left);
     if (idle_) {
         writer_.plain();
     } else {
@@ -183,8 +190,8 @@ void TerminalDevice::Impl::draw() {
     }
 
     drawn_revision_ = screen_->revision();
-    drawn_cursor_x_ = screen_->cursor_x();
-    drawn_cursor_y_ = cursor_y;
+    drawn_cursor_x_ = cursor.x;
+    drawn_cursor_y_ = cursor.y;
     drawn_shown_ = shown;
     pacer_.shown(micros(Clock::now()));
 }

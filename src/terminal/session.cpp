@@ -87,7 +87,8 @@ void TerminalDevice::Impl::set_up() {
             promises_true_colour(std::getenv("COLORTERM")) || entry_colours_are_rgb();
         depth_ = colour_depth(COLORS, false, true_colour);
     }
-    blink_rules_ = BlinkRules{options_.blink, !capability("blink").empty()};
+    blink_rules_ =
+        BlinkRules{options_.blink && !options_.screen_reader, !capability("blink").empty()};
     alternate_screen_ = !capability("smcup").empty();
     for (int code = 0; code < 256; ++code)
         glyphs_[code] = terminal_glyph(static_cast<std::uint8_t>(code), utf8_);

@@ -34,3 +34,6 @@ void TerminalDevice::pause(unsigned ms) {
 void TerminalDevice::bell() {
     beep();
 }
+bool TerminalDevice::decorations_at_once() const {
+    return impl_->decorations_at_once();
+}

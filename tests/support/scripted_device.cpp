@@ -28,6 +28,8 @@ ScriptedDevice& ScriptedDevice::line(std::string_view typed) {
 }
 
 Key ScriptedDevice::read_key() {
+    focus_at_keys_.push_back(screen_ != nullptr ? screen_->focus() : std::nullopt);
+    if (keep_screens_ && screen_ != nullptr) screens_at_keys_.push_back(*screen_);
     if (script_.empty()) throw ProgramExit{script_ended};
     const Timed next = script_.front();
     script_.pop_front();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "pc/device.h"
 #include "pc/keys.h"
 #include "pc/random.h"
+#include "pc/screen.h"
 
 // Whole key presses for scripts.
 namespace keys {
@@ -76,6 +78,14 @@ class ScriptedDevice : public Device {
     std::size_t bells() const { return bells_; }
     std::size_t random_draws() const { return random.draws(); }
     void set_monochrome(bool mono) { monochrome_ = mono; }
+    // Shows decorations at once, as the terminal device does for a screen
+    // reader.
+    void set_decorations_at_once(bool on) { decorations_at_once_ = on; }
+    // The model's point of focus at each key read, in order, and with
+    // `keep_screens` the whole screen too.
+    const std::vector<std::optional<ScreenPoint>>& focus_at_keys() const { return focus_at_keys_; }
+    void keep_screens() { keep_screens_ = true; }
+    const std::vector<Screen>& screens_at_keys() const { return screens_at_keys_; }
     const Screen& screen() const { return *screen_; }
 
     void attach(const Screen& screen) override { screen_ = &screen; }
@@ -86,6 +96,7 @@ class ScriptedDevice : public Device {
     bool key_ready() override;
     void pause(unsigned ms) override { clock_ms_ += ms; }
     void bell() override { ++bells_; }
+    bool decorations_at_once() const override { return decorations_at_once_; }
 
   private:
     struct Timed {
@@ -99,4 +110,8 @@ class ScriptedDevice : public Device {
     std::size_t presents_ = 0;
     std::size_t bells_ = 0;
     bool monochrome_ = false;
+    bool decorations_at_once_ = false;
+    std::vector<std::optional<ScreenPoint>> focus_at_keys_;
+    bool keep_screens_ = false;
+    std::vector<Screen> screens_at_keys_;
 };

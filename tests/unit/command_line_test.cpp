@@ -88,6 +88,22 @@ TEST(CommandLine, ArgumentsDecideTheAction) {
     }
 }
 
+TEST(CommandLine, ScreenReaderFromTheArgumentsOrTheEnvironment) {
+    const std::vector<std::string_view> plain = {"--no-blink"};
+    const std::vector<std::string_view> asked = {"--screen-reader", "--no-blink"};
+    EXPECT_FALSE(parse_command_line(plain).terminal.screen_reader);
+    const CommandLine both = parse_command_line(asked);
+    EXPECT_EQ(both.action, Action::run);
+    EXPECT_TRUE(both.terminal.screen_reader);
+    EXPECT_FALSE(both.terminal.blink);
+
+    EXPECT_FALSE(screen_reader_wanted(nullptr));
+    EXPECT_FALSE(screen_reader_wanted(""));
+    EXPECT_FALSE(screen_reader_wanted("0"));
+    EXPECT_TRUE(screen_reader_wanted("1"));
+    EXPECT_TRUE(screen_reader_wanted("yes"));
+}
+
 TEST(CommandLine, HelpFitsATerminalAndNamesEveryOption) {
     const std::string help(help_text());
     ASSERT_FALSE(help.empty());
@@ -99,7 +115,7 @@ TEST(CommandLine, HelpFitsATerminalAndNamesEveryOption) {
         EXPECT_EQ(line.find('\t'), std::string::npos) << line;
     }
     EXPECT_EQ(help.rfind("Usage: sudbinka [OPTION]...\n", 0), 0u);
-    for (const char* option : {"--no-blink", "--help", "--version"}) {
+    for (const char* option : {"--screen-reader", "--no-blink", "--help", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos);
         // What the help lists, the parser takes.

@@ -34,6 +34,11 @@ inline constexpr int usage_status = 2;
 // operands, so anything after it is refused too.
 CommandLine parse_command_line(std::span<const std::string_view> arguments);
 
+// Whether the environment variable SUDBINKA_SCREEN_READER, with this value
+// (null where it is not set), asks for the screen-reader mode: any value but
+// an empty one or "0".
+bool screen_reader_wanted(const char* value);
+
 // The text --help prints: usage, options, keys, environment, exit statuses.
 std::string_view help_text();
 // The text --version prints, "Sudbinka" and the version, ended by a newline.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string_view>
 
@@ -41,6 +42,34 @@ class Console {
     // Only the low three bits count.
     void set_background(unsigned c);
 
+    ScreenPoint cursor() const { return screen_.cursor(); }
+    // The point of focus (pc/screen.h) for the coming key wait: a screen
+    // point, or a place in the current window. Every key read clears it, so
+    // a screen marks it again before each wait.
+    void mark_focus(std::optional<ScreenPoint> p) { screen_.set_focus(p); }
+    void mark_focus(int x, int y) { screen_.set_focus(screen_.window_point(x, y)); }
+    std::optional<ScreenPoint> first_letter() const { return screen_.first_letter(); }
+
+    // An animation that only decorates (a growing panel, a rule drawn a
+    // character at a time, the calculation effect) runs while a Decoration
+    // lives. On a device that shows decorations at once its steps are
+    // neither paced nor presented, and its end state is presented once, as
+    // the outermost one ends; elsewhere nothing changes.
+    class Decoration {
+      public:
+        explicit Decoration(Console& con) : con_(con) { con_.begin_decoration(); }
+        // A run that ends inside a decoration presents nothing on its way out.
+        ~Decoration() { con_.end_decoration(std::uncaught_exceptions() > exceptions_); }
+        Decoration(const Decoration&) = delete;
+        Decoration& operator=(const Decoration&) = delete;
+
+      private:
+        Console& con_;
+        int exceptions_ = std::uncaught_exceptions();
+    };
+    void begin_decoration() { ++decorations_; }
+    void end_decoration(bool unwinding = false);
+
     void write_text(std::string_view s);
     void write_line();
     Text read_line();
@@ -61,6 +90,8 @@ class Console {
 
   private:
     void write_char(std::uint8_t ch);
+    // Inside a decoration on a device that shows decorations at once.
+    bool at_once() const { return decorations_ > 0 && device_.decorations_at_once(); }
 
     Device& device_;
     Random& random_;
@@ -68,4 +99,5 @@ class Console {
     ConsoleMode mode_ = ConsoleMode::colour;
     std::optional<std::uint8_t> pending_scan_;
     bool break_disabled_ = false;
+    int decorations_ = 0;
 };

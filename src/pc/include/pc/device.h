@@ -47,4 +47,8 @@ class Device {
     // Waits ms milliseconds.
     virtual void pause(unsigned ms) = 0;
     virtual void bell() = 0;
+
+    // True when animations that only decorate are to be shown at once, in
+    // their end state: for a screen reader, which would read every step.
+    virtual bool decorations_at_once() const { return false; }
 };

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // Colour of one cell. `own_fg` and `own_bg` mark the program's start
@@ -42,6 +43,14 @@ struct Window {
     bool operator==(const Window&) const = default;
 };
 
+// One cell's place in 1-based screen coordinates.
+struct ScreenPoint {
+    int x = 1;
+    int y = 1;
+
+    bool operator==(const ScreenPoint&) const = default;
+};
+
 class Screen {
   public:
     static constexpr int columns = 80;
@@ -58,6 +67,22 @@ class Screen {
     const Window& window() const { return window_; }
     int cursor_x() const { return cursor_x_; }  // screen column of the cursor
     int cursor_y() const { return cursor_y_; }  // screen row of the cursor
+    ScreenPoint cursor() const { return {cursor_x_, cursor_y_}; }
+    // A window-relative place as a screen point.
+    ScreenPoint window_point(int x, int y) const {
+        return {window_.left + x - 1, window_.top + y - 1};
+    }
+    // The first cell of the window, row by row, that shows more than a blank.
+    std::optional<ScreenPoint> first_letter() const;
+
+    // The point of focus: where a person's attention belongs while the
+    // program waits for a key (the highlighted item of a menu, a field's
+    // label, the first letter of a new page). It is no part of what is drawn
+    // and moves no cursor; a device for a screen reader puts the terminal's
+    // cursor there. Nothing while no screen has marked one.
+    const std::optional<ScreenPoint>& focus() const { return focus_; }
+    // Ignored outside the screen.
+    void set_focus(std::optional<ScreenPoint> p);
     const Attribute& attribute() const { return attribute_; }
     const Attribute& start_attribute() const { return start_attribute_; }
 
@@ -92,4 +117,5 @@ class Screen {
     Attribute attribute_{};
     Attribute start_attribute_{};
     std::uint64_t revision_ = 0;
+    std::optional<ScreenPoint> focus_;
 };

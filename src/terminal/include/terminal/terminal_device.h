@@ -27,6 +27,11 @@ std::optional<std::string> terminal_problem();
 struct TerminalOptions {
     // Blinking text blinks; off, it is shown steady.
     bool blink = true;
+    // For a screen reader, which speaks whatever the terminal shows anew:
+    // blinking text is shown steady, as without `blink`; the cursor stands
+    // on the screen's point of focus while the program waits for a key; and
+    // decorations are shown only as they end.
+    bool screen_reader = false;
 };
 
 class TerminalDevice : public Device {
@@ -56,6 +61,7 @@ class TerminalDevice : public Device {
     bool key_ready() override;
     void pause(unsigned ms) override;
     void bell() override;
+    bool decorations_at_once() const override;
 
   private:
     class Impl;
