@@ -69,8 +69,11 @@ def chromium(reader, work, url):
 class Walk:
     """The steps, each a key and what Orca must then say."""
 
-    def __init__(self, reader):
+    def __init__(self, reader, chosen):
         self.reader = reader
+        # What says a new screen's highlighted item: the page's "Odabrano:"
+        # before it, the terminal's line under the cursor.
+        self.chosen = chosen
         self.heard = []  # everything said, in order
         self.between_keys = [[]]  # what was said between one key and the next
 
@@ -81,6 +84,9 @@ class Walk:
         return said
 
     def keys_go(self):
+        # A person hears the screen out before the next key: the program is
+        # then waiting for it, its screen drawn.
+        time.sleep(0.7)
         said = self.reader.new_utterances()
         self.heard += said
         self.between_keys[-1] += said
@@ -122,13 +128,13 @@ class Walk:
         if times != 1:
             raise Failure("the intro's text was said %d times: %r" % (times, self.heard))
         # The first key goes to the program, not to the reader.
-        self.press("Down", "Odabrano: Jako Spori kompjuter", "the speed menu")
+        self.press("Down", self.chosen + "Jako Spori kompjuter", "the speed menu")
         for key, item in [("Down", "Spori kompjuter (oko 386SX"), ("Down", "Srednji kompjuter"),
                           ("Down", "Brzi kompjuter"), ("Up", "Srednji kompjuter"),
                           ("Up", "Spori kompjuter (oko 386SX")]:
             self.press(key, item)
             self.quiet_check()
-        self.press("Return", "Odabrano: START SUDBINKE", "the main menu")
+        self.press("Return", self.chosen + "START SUDBINKE", "the main menu")
         menu = ["START SUDBINKE", "POVIJEST SUDBINKE", "O AUTORU SUDBINKE", "IZLAZAK IZ SUDBINKE"]
         for item in menu[1:]:
             self.press("Down", item)
@@ -139,7 +145,7 @@ class Walk:
         self.press("Return", "Neko Ime:", "the form")
         self.type("Brenka", "Neki broj:")
         self.type("7", "Neki Dan:")
-        self.type("pon", "Odabrano: Ljubavna Sudbinka")
+        self.type("pon", self.chosen + "Ljubavna Sudbinka")
         self.press("Down", "Skolska Sudbinka")
         self.press("Down", "Prijateljska Sudbinka")
         self.press("Up", "Skolska Sudbinka")
@@ -148,20 +154,20 @@ class Walk:
         # The love reading with the '@' key: its first prophecy is known.
         self.reader.type("@")
         self.press("Return", "Brenka ce prohodati s tobom 01.01.2000 !!!", "the first prophecy")
-        self.press("Escape", "Odabrano: START SUDBINKE", "the main menu again")
+        self.press("Escape", self.chosen + "START SUDBINKE", "the main menu again")
         # The pagers, page by page, to their closing page.
         self.press("Down", "POVIJEST SUDBINKE")
         self.press("Return", "IDUCA STRANICA", "the history page")
         self.quiet_check()
         self.press("Return", "@-MAIL ME ON", "the closing page")
-        self.press("Return", "Odabrano: START SUDBINKE", "the main menu after the history")
+        self.press("Return", self.chosen + "START SUDBINKE", "the main menu after the history")
         self.press("Down", "POVIJEST SUDBINKE")
         self.press("Down", "O AUTORU SUDBINKE")
         self.press("Return", "IDUCA STRANICA", "the about pager's first page")
         self.press("Return", "Snail-Mail:", "the about pager's second page")
         self.quiet_check()
         self.press("Return", "@-MAIL ME ON", "the closing page")
-        self.press("Return", "Odabrano: START SUDBINKE", "the main menu after the about pager")
+        self.press("Return", self.chosen + "START SUDBINKE", "the main menu after the about pager")
         for item in menu[1:]:
             self.press("Down", item)
         said = self.press("Return", "BY: GrUmBaLo", "the credits")
@@ -178,7 +184,7 @@ def page(engine, site):
         reader = ScreenReader(work)
         browser = (firefox if engine == "firefox" else chromium)(reader, work, url)
         reader.focus_window(browser.pid)
-        Walk(reader).run(end="Program je završio")
+        Walk(reader, "Odabrano: ").run(end="Program je završio")
     finally:
         if reader:
             reader.close()
@@ -198,7 +204,7 @@ def terminal(program):
                                "--hide-menubar", "--hide-toolbar", "--hide-scrollbar",
                                "-x", "sh", script], "terminal.log")
         reader.focus_window(window.pid)
-        Walk(reader).run(end=None)
+        Walk(reader, "").run(end=None)
     finally:
         if reader:
             reader.close()

@@ -187,8 +187,21 @@ test("a screen reader reads the screen: the menu, its highlighted item, what cha
   await page.type("@\n");
   await waitForText(page, "Brenka ce prohodati s tobom 01.01.2000 !!!");
   await waitForSaid(page, "Brenka ce prohodati s tobom 01.01.2000 !!!");
-  // The stream runs on; what is said stays the first prophecy's page.
-  await page.sleep(1500);
+  // The stream runs on; what is said stays the first prophecy's page, and
+  // the screen's content follows the stream at most once a second, so the
+  // last prophecies can be read again.
+  const followed = await page.evaluate(async () => {
+    const screen = document.getElementById("screen");
+    let changes = 0;
+    const watch = new MutationObserver(() => ++changes);
+    watch.observe(screen, { childList: true });
+    await new Promise((done) => setTimeout(done, 3000));
+    watch.disconnect();
+    const rows = [...screen.querySelectorAll("p")].map((p) => p.textContent);
+    return { changes, streamRows: rows.filter((r) => r.includes("Brenka")).length };
+  });
+  assert.ok(followed.changes >= 1 && followed.changes <= 4, `the content changed ${followed.changes} times in 3 s`);
+  assert.ok(followed.streamRows >= 2, `the stream's prophecies in the content: ${followed.streamRows} rows`);
   const said = await page.evaluate(() => document.getElementById("said").textContent);
   assert.ok(said.includes("Brenka ce prohodati s tobom 01.01.2000 !!!"), `said since: ${said}`);
   await page.press("Escape");
