@@ -2,8 +2,8 @@
 """Sudbinka's session benchmark: the real program in a real pseudo-terminal.
 
 Runs the built sudbinka in an 80x25 pseudo-terminal (TERM=xterm-256color,
-C.UTF-8) through a fixed session: the intro, the speed menu, the main menu at
-step_delay 30 and at 2, a wait at the main menu, a love reading with its
+C.UTF-8) through a fixed session: the intro and a wait there, the speed
+menu, the main menu at step_delay 30 and at 2, a wait at the main menu, a love reading with its
 calculation effect and prophecy stream, the history pager and the exit. It
 reads the terminal output as it comes, timestamps the moments the screens
 appear, and prints one table of the measured figures against their goals.
@@ -21,6 +21,10 @@ figures are those of the program as users run it.
 Every wait has a time limit, the program is killed on any failure, and
 nothing is read from standard input. Exit status 0 when the session ran to
 its end (whether or not every goal was met), 1 when it could not.
+
+A third session, in its short form, runs the program with --screen-reader:
+its bytes, what it writes and the CPU it takes while it waits at the intro
+and the main menu stand beside the usual figures.
 """
 
 import argparse
@@ -75,7 +79,7 @@ class SessionFailed(Exception):
 class Program:
     """The program in its pseudo-terminal, and everything it has written."""
 
-    def __init__(self, binary, log_path=None, wait_limit=20.0):
+    def __init__(self, binary, log_path=None, wait_limit=20.0, arguments=()):
         self.wait_limit = wait_limit
         master, slave = os.openpty()
         self._set_size(slave, COLUMNS, ROWS)
@@ -89,7 +93,7 @@ class Program:
         self.stderr = tempfile.TemporaryFile()
         self.spawned = time.monotonic()
         self.process = subprocess.Popen(
-            [binary], stdin=slave, stdout=slave, stderr=self.stderr, env=env,
+            [binary, *arguments], stdin=slave, stdout=slave, stderr=self.stderr, env=env,
             start_new_session=True, close_fds=True,
             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         os.close(slave)
@@ -281,13 +285,13 @@ def to_speed_menu(program, keys):
     program.quiet()
 
 
-def run_session(binary, short, log_path=None):
+def run_session(binary, short, log_path=None, arguments=()):
     """The fixed session; returns its figures."""
     figures = {"menu30": [], "menu2": []}
     repeats_30 = 1 if short else 2
     repeats_2 = 2 if short else 6
     idle_seconds = 1.0 if short else 3.0
-    program = Program(binary, log_path)
+    program = Program(binary, log_path, arguments=arguments)
     try:
         # Intro: from the first frame to its last text.
         program.expect(CLEAR, 0, "first frame")
@@ -297,6 +301,13 @@ def run_session(binary, short, log_path=None):
         intro = Interval(program, first_frame)
         figures["intro"] = intro.end(program.expect(INTRO_END, 0, "intro"))
         program.quiet()
+
+        # Waiting for a key at the intro, its name blinking (or not).
+        since = program.mark()
+        intro_idle = Interval(program, time.monotonic())
+        program.drain(idle_seconds)
+        figures["intro_idle"] = intro_idle.end(time.monotonic())
+        figures["intro_idle_bytes"] = program.mark() - since
 
         # The speed menu after any key; Down five times gives "Zvijer", 30 ms.
         to_speed_menu(program, b" ")
@@ -407,7 +418,7 @@ def percent(x):
     return f"{100 * x:+.2f}%"
 
 
-def table(timing, output, presents, binary, short):
+def table(timing, output, presents, binary, short, reader=None, reader_presents=None):
     rows = []
 
     def row(name, measured, goal, met):
@@ -442,6 +453,7 @@ def table(timing, output, presents, binary, short):
         f"{r.wall * 1000:.1f} ms {percent((r.wall * 1000 - reading_goal) / reading_goal)}",
         f"{reading_goal:.0f} ms", None)
     cpu("CPU, waiting for a key at the main menu", [timing["idle"]], 0.01)
+    cpu("CPU, waiting for a key at the intro (its name blinking)", [timing["intro_idle"]], None)
     cpu("CPU, main menu appearing at step_delay 30", timing["menu30"], 0.05)
     cpu("CPU, main menu appearing at step_delay 2", timing["menu2"], 0.025)
     per_step = statistics.mean(s.cpu_ns for s in timing["menu2"]) / MENU_STEPS / 1e3
@@ -473,6 +485,27 @@ def table(timing, output, presents, binary, short):
         row(f"bytes for the whole session ({shown} presents)",
             f"{total} B ({total / CURSES_SESSION_BYTES * 100:.1f}% of {CURSES_SESSION_BYTES} B)",
             f"<= {goal} B (60%)", total <= goal)
+    row(f"bytes while waiting {timing['intro_idle'].wall:.0f} s at the intro",
+        f"{timing['intro_idle_bytes']} B", "reported", None)
+
+    if reader is not None:
+        total = reader["session_bytes"]
+        usual = output["session_bytes"] if output is not None else None
+        share = f" ({total / usual * 100:.1f}% of the usual {usual} B)" if usual else ""
+        count = f" ({len(reader_presents)} presents)" if reader_presents else ""
+        row(f"--screen-reader: bytes for the whole session{count}", f"{total} B{share}",
+            "reported", None)
+        row(f"--screen-reader: bytes while waiting {reader['intro_idle'].wall:.0f} s at the intro",
+            f"{reader['intro_idle_bytes']} B", "0 B", reader["intro_idle_bytes"] == 0)
+        cpu("--screen-reader: CPU, waiting for a key at the intro", [reader["intro_idle"]], 0.01)
+        cpu("--screen-reader: CPU, waiting for a key at the main menu", [reader["idle"]], 0.01)
+        menu = statistics.mean(s.wall for s in reader["menu2"]) * 1000
+        row("--screen-reader: main menu appears, its decorations at once",
+            f"{menu:.1f} ms", "reported", None)
+        r = reader["reading"]
+        row("--screen-reader: love reading to first prophecy", f"{r.wall * 1000:.1f} ms",
+            "reported", None)
+
     # VmHWM, not the child's ru_maxrss: that also counts the bench's own
     # memory, which the child had before it started the program.
     row("peak resident memory (VmHWM, just before the exit)",
@@ -495,7 +528,8 @@ def table(timing, output, presents, binary, short):
         "Times from the bytes' arrival in the pseudo-terminal. CPU from /proc/PID/schedstat;",
         "stat is utime+stime, in 10 ms ticks, too coarse for the short spans. A full repaint",
         "is the device's redraw of the main menu after a change of window size; the whole",
-        "session is counted in its short form (two menus at step_delay 2).",
+        "session is counted in its short form (two menus at step_delay 2), and so is the",
+        "session with --screen-reader.",
     ]
     return "\n".join(lines)
 
@@ -527,10 +561,17 @@ def main():
                     print("note: the program wrote no present log (SUDBINKA_PRESENT_LOG)",
                           file=sys.stderr)
                     presents = None
+        # The same short session for a screen reader.
+        reader, reader_presents = None, None
+        with tempfile.TemporaryDirectory() as work:
+            log = None if args.no_log else os.path.join(work, "presents.log")
+            reader = run_session(args.binary, True, log, ("--screen-reader",))
+            if log and os.path.exists(log):
+                reader_presents = read_present_log(log)
     except SessionFailed as e:
         print(f"session.py: {e}", file=sys.stderr)
         return 1
-    print(table(timing, output, presents, args.binary, args.short))
+    print(table(timing, output, presents, args.binary, args.short, reader, reader_presents))
     return 0
 
 

@@ -308,7 +308,7 @@ int ScreenWriter::row(int y, int left, ConstRow now, std::span<const bool, Scree
         set_style(d.style);
 
         int run = 1;
-        if (erasable(d)) {
+        if (erasing_ && erasable(d)) {
             while (i + run <= last && differs[i + run] && now[i + run] == d)
                 ++run;
         }

@@ -34,6 +34,10 @@ class ScreenWriter {
     explicit ScreenWriter(TerminalStrings& strings) : strings_(strings) {}
     // Glyphs as UTF-8, or else from the line-drawing set and ASCII.
     void set_utf8(bool utf8) { utf8_ = utf8; }
+    // Off, runs of blanks are written as blanks, never erased: for a screen
+    // reader, as VTE (GNOME Terminal, xfce4-terminal) hands Orca a line
+    // without its last letter where erased cells in another colour follow.
+    void set_erasing(bool erasing) { erasing_ = erasing; }
 
     // The bytes written since `begin`, for one write to the terminal.
     void begin() { out_.clear(); }
@@ -81,6 +85,7 @@ class ScreenWriter {
 
     TerminalStrings& strings_;
     bool utf8_ = true;
+    bool erasing_ = true;
     std::string out_;
     // The terminal's cursor, 0-based; -1 where it is not known (after
     // something else wrote, or after a write into the last column, where

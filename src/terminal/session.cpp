@@ -93,6 +93,7 @@ void TerminalDevice::Impl::set_up() {
     for (int code = 0; code < 256; ++code)
         glyphs_[code] = terminal_glyph(static_cast<std::uint8_t>(code), utf8_);
     writer_.set_utf8(utf8_);
+    writer_.set_erasing(!options_.screen_reader);
     strings_.load(depth_);
 
     signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup"));

@@ -107,6 +107,18 @@ void DrawingScript::draw_batch(Console& con) {
                 break;
         }
     }
+    if (!focus_marks_) return;
+    switch (below(3)) {
+        case 0:
+            con.mark_focus(std::nullopt);
+            break;
+        case 1:
+            con.mark_focus(ScreenPoint{between(1, 80), between(1, 25)});
+            break;
+        default:
+            con.mark_focus(con.first_letter());
+            break;
+    }
 }
 
 const TypedKey& DrawingScript::next_key() {

@@ -24,9 +24,10 @@ struct TypedKey {
 class DrawingScript {
   public:
     // Without `utf8_keys` no key is typed as UTF-8 text (for a terminal in a
-    // locale without UTF-8).
-    explicit DrawingScript(std::uint32_t seed, bool utf8_keys = true)
-        : random_(seed), utf8_keys_(utf8_keys) {}
+    // locale without UTF-8). With `focus_marks` each batch ends by marking a
+    // point of focus, or none, for a device that follows it.
+    explicit DrawingScript(std::uint32_t seed, bool utf8_keys = true, bool focus_marks = false)
+        : random_(seed), utf8_keys_(utf8_keys), focus_marks_(focus_marks) {}
 
     // One batch of up to 30 operations: windows (valid or not), cursor moves,
     // text of any bytes, line ends, clearing, colours in and out of range,
@@ -43,6 +44,7 @@ class DrawingScript {
 
     std::mt19937 random_;
     bool utf8_keys_ = true;
+    bool focus_marks_ = false;
     bool first_batch_ = true;
 };
 

@@ -1,7 +1,7 @@
 // The terminal side of the terminal tests: runs the real terminal device on
 // the terminal it is started in (the test's pseudo-terminal).
 //
-//   sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking] [plain]
+//   sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking] [plain] [reader]
 //     Draws the drawing script through the device. After each batch it shows
 //     the screen, writes the batch marker and waits for the script's key,
 //     which must arrive as the PC key the script names. At the end it gives
@@ -12,7 +12,9 @@
 //     each present the driver fills the terminal nearly full with a string
 //     the terminal ignores: a reader that stops then leaves the device a
 //     terminal that fills in the middle of its present. With "plain" the
-//     script types no key as UTF-8 text, for a locale without UTF-8.
+//     script types no key as UTF-8 text, for a locale without UTF-8. With
+//     "reader" the device runs for a screen reader, and each batch marks a
+//     point of focus (or none) for it.
 //   sudbinka_terminal_driver keys
 //     Writes marker 0 once it holds the terminal, reads keys until F10 and
 //     then shows, with marker 1, one line, "keys N sum S", the
@@ -69,8 +71,8 @@ void fill_terminal() {
 }
 
 int draw(TerminalDevice& device, Console& con, std::uint32_t seed, int batches, bool fill,
-         bool utf8_keys) {
-    DrawingScript script(seed, utf8_keys);
+         bool utf8_keys, bool reader) {
+    DrawingScript script(seed, utf8_keys, reader);
     for (int batch = 0; batch < batches; ++batch) {
         script.draw_batch(con);
         if (fill) fill_terminal();
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
     bool steady = false;
     bool nonblocking = false;
     bool plain = false;
+    bool reader = false;
     bool flags_known = true;
     for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "steady") == 0) {
@@ -122,6 +125,8 @@ int main(int argc, char** argv) {
             nonblocking = true;
         } else if (std::strcmp(argv[i], "plain") == 0) {
             plain = true;
+        } else if (std::strcmp(argv[i], "reader") == 0) {
+            reader = true;
         } else {
             flags_known = false;
         }
@@ -131,8 +136,8 @@ int main(int argc, char** argv) {
     if (!drawing && !counting) {
         std::fprintf(
             stderr,
-            "usage: sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking] [plain] | "
-            "keys\n");
+            "usage: sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking] [plain] "
+            "[reader] | keys\n");
         return 2;
     }
     if (nonblocking) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
@@ -143,6 +148,7 @@ int main(int argc, char** argv) {
     try {
         TerminalOptions options;
         options.blink = !steady;
+        options.screen_reader = reader;
         TerminalDevice device(options);
         ClockRandom random;
         Console con(device, random);
@@ -152,7 +158,7 @@ int main(int argc, char** argv) {
             if (drawing) {
                 status = draw(device, con,
                               static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)),
-                              std::atoi(argv[3]), nonblocking, !plain);
+                              std::atoi(argv[3]), nonblocking, !plain, reader);
             } else {
                 status = count_keys(device, con);
             }

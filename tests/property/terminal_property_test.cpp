@@ -692,6 +692,10 @@ struct Case {
     // terminal's line-drawing set and the rest as ASCII, and nothing is
     // typed as UTF-8.
     bool plain_locale = false;
+    // The device runs for a screen reader: blinking text steady, the cursor
+    // on the point of focus each batch marks (or on the model's cursor where
+    // it marks none), decorations presented as they end.
+    bool screen_reader = false;
 };
 
 // A terminal type built with tic for one test, in a directory of its own,
@@ -785,7 +789,7 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
     // The device blinks the cells itself: it shows them all or hides them
     // all, and hides none when blinking is off or the program has ended.
     bool blink_dark = false;
-    if (!final_rows && !c.steady) {
+    if (!final_rows && !c.steady && !c.screen_reader) {
         for (int y = 1; y <= last_row; ++y)
             for (int x = 1; x <= Screen::columns; ++x) {
                 const Cell& m = model.cell(x, y);
@@ -793,7 +797,7 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
                     blink_dark = blank(term.ch(left + x - 1, top + y - 1));
             }
     }
-    const bool blink_attribute = final_rows && c.terminal_blinks && !c.steady;
+    const bool blink_attribute = final_rows && c.terminal_blinks && !c.steady && !c.screen_reader;
 
     for (int y = 1; y <= last_row; ++y) {
         std::string model_row;
@@ -855,7 +859,9 @@ Comparison compare(const Screen& model, const Emulator& term, const Case& c, int
     }
 
     const auto [cx, cy] = term.cursor();
-    const int want_x = left + model.cursor_x() - 1, want_y = top + model.cursor_y() - 1;
+    const ScreenPoint shown_cursor =
+        c.screen_reader && model.focus() ? *model.focus() : model.cursor();
+    const int want_x = left + shown_cursor.x - 1, want_y = top + shown_cursor.y - 1;
     if (cx != want_x || cy != want_y) {
         differ("cursor at (" + std::to_string(cx) + ", " + std::to_string(cy) + "), want (" +
                std::to_string(want_x) + ", " + std::to_string(want_y) + ")");
@@ -909,6 +915,7 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
         arguments.push_back("plain");
         environment.push_back("LC_ALL=C");
     }
+    if (c.screen_reader) arguments.push_back("reader");
     int full_stalls = 0;
     DriverRun run(environment, c.size, arguments);
 
@@ -916,7 +923,8 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     ScriptedDevice model_device;
     Console model(model_device, model_device.random);
     model.init_console();
-    DrawingScript script(c.seed, !c.plain_locale);
+    model_device.set_decorations_at_once(c.screen_reader);
+    DrawingScript script(c.seed, !c.plain_locale, c.screen_reader);
     std::mt19937 sizes(c.seed);
     const std::vector<Size> big = {{80, 25}, {101, 31}, {120, 40}, {81, 26}};
     const std::vector<Size> small = {{60, 20}, {79, 25}, {80, 24}, {30, 5}, {1, 1}, {10, 3}};
@@ -984,6 +992,13 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     std::smatch delay;
     EXPECT_FALSE(std::regex_search(run.output(), delay, std::regex(R"(\$<[0-9.]+[*/]*>)")))
         << "a delay of the entry's was sent as text: " << delay.str();
+    // For a screen reader blanks are written, never erased (ech, el): VTE
+    // would hand Orca the line before erased cells short of its last letter.
+    if (c.screen_reader) {
+        std::smatch erased;
+        EXPECT_FALSE(std::regex_search(run.output(), erased, std::regex(R"(\x1b\[[0-9]*[XK])")))
+            << "blanks were erased: " << erased.str();
+    }
     // xterm's meta mode is turned on for the run and set back as the
     // terminal had it, and left alone where the terminal does not say.
     const std::string& out = run.output();
@@ -1098,7 +1113,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rxvt_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {90, 27}, false, false, 4, 40},
         Case{"no_colour_asked", {"TERM=xterm-256color", "NO_COLOR=1"}, Colours::none, true, false, {80, 25}, false, false, 5, 40},
         Case{"monochrome_without_blink", {"TERM=xterm-mono"}, Colours::none, false, false, {80, 25}, false, false, 6, 40},
-        Case{"blinking_turned_off", {"TERM=xterm-256color"}, Colours::xterm256, true, true, {80, 25}, false, false, 10, 40}),
+        Case{"blinking_turned_off", {"TERM=xterm-256color"}, Colours::xterm256, true, true, {80, 25}, false, false, 10, 40},
+        // For a screen reader, in a terminal that is resized now and then.
+        Case{"screen_reader", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {90, 27}, true, false, 27, 60,
+             nullptr, nullptr, nullptr, false, {}, false, false, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -125,10 +125,9 @@ TEST(ScreenReader, DecorationsArePresentedAtOnceOnlyWhereTheDeviceAsks) {
 TEST(ScreenReader, AWholeRunShowsTheSameScreensAtEveryKeyWait) {
     // Intro, speed menu, main menu, the form, a love reading with one
     // prophecy of the stream, the history pages, the credits.
-    const std::vector<Key> script = {
-        ch(' '), enter, enter, ch('A'), ch('n'), ch('a'), enter, ch('7'), enter, ch('x'),
-        enter,   enter, esc,   down,    enter,   enter,   ch(' '), down, down, down,
-        enter};
+    const std::vector<Key> script = {ch(' '), enter, enter,   ch('A'), ch('n'), ch('a'), enter,
+                                     ch('7'), enter, ch('x'), enter,   enter,   esc,     down,
+                                     enter,   enter, ch(' '), down,    down,    down,    enter};
     CountingDevice plain;
     CountingDevice at_once;
     at_once.set_decorations_at_once(true);

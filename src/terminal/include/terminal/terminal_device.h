@@ -29,8 +29,9 @@ struct TerminalOptions {
     bool blink = true;
     // For a screen reader, which speaks whatever the terminal shows anew:
     // blinking text is shown steady, as without `blink`; the cursor stands
-    // on the screen's point of focus while the program waits for a key; and
-    // decorations are shown only as they end.
+    // on the screen's point of focus while the program waits for a key;
+    // decorations are shown only as they end; and blanks are written, never
+    // erased.
     bool screen_reader = false;
 };
 
