@@ -19,10 +19,10 @@ sudbinka_require_test_package(PACKAGE xvfb FOR "${screen_reader_for}" PROGRAM Xv
 set(screen_reader_test /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/screen_reader_test.py)
 add_test(NAME screen_reader.terminal COMMAND ${screen_reader_test} terminal $<TARGET_FILE:sudbinka>)
 # Disabled, and so listed as not run by every ctest run: in xfce4-terminal
-# Orca says of the intro only the frame row the cursor stands on, never its
-# text, and of the main menu's items the line without its last letter
-# ("POVIJEST SUDBINK"), so the walk stops at those steps. It is enabled once
-# Orca says them there.
+# Orca says each prophecy of the stream twice within a second (the box's
+# rows come again), and nothing of the main menu drawn after Esc (Orca
+# speaks what appears after Enter, not after Esc), so the walk stops at
+# those steps. It is enabled once Orca says them there.
 set_tests_properties(screen_reader.terminal PROPERTIES LABELS screen_reader TIMEOUT 600
                      DISABLED TRUE)
 # The page the browser tests build (web/CMakeLists.txt); beside the browser

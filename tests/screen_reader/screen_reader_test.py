@@ -69,8 +69,9 @@ def chromium(reader, work, url):
 class Walk:
     """The steps, each a key and what Orca must then say."""
 
-    def __init__(self, reader, chosen):
+    def __init__(self, reader, chosen, label_after_enter=True):
         self.reader = reader
+        self.label_after_enter = label_after_enter
         # What says a new screen's highlighted item: the page's "Odabrano:"
         # before it, the terminal's line under the cursor.
         self.chosen = chosen
@@ -102,6 +103,13 @@ class Walk:
         self.keys_go()
         self.reader.type(letters)
         self.reader.key("Return")
+        if not self.label_after_enter:
+            # Orca says nothing of a cursor moved after Enter in a terminal:
+            # the person asks for the line under it (the review key KP 8),
+            # where the next field's label must stand.
+            self.hear("return")
+            self.keys_go()
+            self.reader.key("KP_Up")
         return self.hear(text)
 
     @staticmethod
@@ -197,14 +205,22 @@ def terminal(program):
     reader = None
     try:
         reader = ScreenReader(work)
-        script = os.path.join(work, "run.sh")
-        with open(script, "w") as f:
-            f.write('exec "%s" --screen-reader\n' % os.path.abspath(program))
+        # As a person starts it: a shell in the terminal, the command typed.
+        bin_dir = os.path.join(work, "bin")
+        os.makedirs(bin_dir)
+        os.symlink(os.path.abspath(program), os.path.join(bin_dir, "sudbinka"))
+        env = dict(reader.env, SHELL="/bin/sh", PS1="$ ", ENV="",
+                   PATH=bin_dir + os.pathsep + reader.env.get("PATH", "/usr/bin:/bin"))
         window = reader.spawn(["xfce4-terminal", "--disable-server", "--geometry", "80x25+0+0",
                                "--hide-menubar", "--hide-toolbar", "--hide-scrollbar",
-                               "-x", "sh", script], "terminal.log")
+                               "-x", "sh", "-i"], "terminal.log", env=env)
         reader.focus_window(window.pid)
-        Walk(reader, "").run(end=None)
+        time.sleep(3)
+        reader.type("sudbinka --screen-reader")
+        time.sleep(1.5)
+        reader.mark()  # the letters typed, each said, are not the program's
+        reader.key("Return")
+        Walk(reader, "", label_after_enter=False).run(end=None)
     finally:
         if reader:
             reader.close()
