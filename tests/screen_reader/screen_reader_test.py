@@ -184,9 +184,8 @@ class Walk:
         self.quiet_check()
 
 
-def page(engine, site):
+def page(work, engine, site):
     server, url = serve(site)
-    work = tempfile.mkdtemp(prefix="sudbinka-orca-")
     reader = None
     try:
         reader = ScreenReader(work)
@@ -197,11 +196,9 @@ def page(engine, site):
         if reader:
             reader.close()
         server.shutdown()
-    return work
 
 
-def terminal(program):
-    work = tempfile.mkdtemp(prefix="sudbinka-orca-")
+def terminal(work, program):
     reader = None
     try:
         reader = ScreenReader(work)
@@ -224,7 +221,6 @@ def terminal(program):
     finally:
         if reader:
             reader.close()
-    return work
 
 
 def main():
@@ -240,15 +236,18 @@ def main():
               % (", ".join(missing), " ".join(missing)), file=sys.stderr)
         return 1
     started = time.monotonic()
+    work = tempfile.mkdtemp(prefix="sudbinka-orca-")
     try:
         if sys.argv[1] == "page":
-            work = page(sys.argv[2], sys.argv[3])
+            page(work, sys.argv[2], sys.argv[3])
         else:
-            work = terminal(sys.argv[2])
+            terminal(work, sys.argv[2])
     except Failure as failure:
-        print("FAIL: %s" % failure, file=sys.stderr)
+        print("FAIL: %s\n(Orca's debug log and the other logs are in %s)" % (failure, work),
+              file=sys.stderr)
         return 1
-    print("ok: Orca spoke every step (%d s); its log is in %s" % (time.monotonic() - started, work))
+    shutil.rmtree(work, ignore_errors=True)
+    print("ok: Orca spoke every step (%d s)" % (time.monotonic() - started))
     return 0
 
 
