@@ -449,7 +449,7 @@
       if (settled[y]) rowUnread[y] = 0;
       showRow(y, shown[y], mark && mark.row === y ? mark : null);
     }
-    showReading(lines, mark, now);
+    if (still || now - readingShown >= readingInterval) showReading(lines, mark, now);
     const cursorRow = module.HEAPU8[pageFrame + frameCursorY] - 1;
     let news = announcer.next(lines, mark, still ? cursorRow : -1, settled);
     if (endDue && still) {
