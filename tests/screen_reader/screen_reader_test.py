@@ -69,8 +69,9 @@ def chromium(reader, work, url):
 class Walk:
     """The steps, each a key and what Orca must then say."""
 
-    def __init__(self, reader, chosen, label_after_enter=True):
+    def __init__(self, reader, chosen, label_after_enter=True, page=False):
         self.reader = reader
+        self.page = page
         self.label_after_enter = label_after_enter
         # What says a new screen's highlighted item: the page's "Odabrano:"
         # before it, the terminal's line under the cursor.
@@ -163,6 +164,15 @@ class Walk:
         self.reader.type("@")
         self.press("Return", "Brenka ce prohodati s tobom 01.01.2000 !!!", "the first prophecy")
         self.press("Escape", self.chosen + "START SUDBINKE", "the main menu again")
+        if self.page:
+            # Away to the page's buttons and back by Shift+Tab: the screen
+            # takes the keys again at once. (Orca 43 names neither the
+            # button nor the screen: a move out of an application or into
+            # one is to it a change of document, which it follows silently.)
+            self.press("Tab", "tab", "Tab")
+            self.press("shift+Tab", "shift", "Shift+Tab")
+            self.press("Down", "POVIJEST SUDBINKE")
+            self.press("Up", "START SUDBINKE")
         # The pagers, page by page, to their closing page.
         self.press("Down", "POVIJEST SUDBINKE")
         self.press("Return", "IDUCA STRANICA", "the history page")
@@ -191,7 +201,7 @@ def page(work, engine, site):
         reader = ScreenReader(work)
         browser = (firefox if engine == "firefox" else chromium)(reader, work, url)
         reader.focus_window(browser.pid)
-        Walk(reader, "Odabrano: ").run(end="Program je završio")
+        Walk(reader, "Odabrano: ", page=True).run(end="Program je završio")
     finally:
         if reader:
             reader.close()
