@@ -6,7 +6,8 @@
 #   tools/test.sh [BUILD_DIR]        (default build)
 #
 # The Debian packages the tests need are listed, one a line, in
-# tests/packages.txt, tests/emulators/packages.txt and web/test/packages.txt
+# tests/packages.txt, tests/emulators/packages.txt, web/test/packages.txt and
+# tests/screen_reader/packages.txt
 # (how each file treats recommends is said at its top). Run as root, the
 # script installs whatever is missing with apt-get (fetching the package
 # lists first only then). Then, as anyone, it installs the browser tests'
@@ -40,8 +41,8 @@ missing_from() {
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "tools/test.sh: the tests' set-up installs Debian packages and needs dpkg and apt-get;" >&2
-    echo "install what tests/packages.txt, tests/emulators/packages.txt and" >&2
-    echo "web/test/packages.txt name by hand, then run:" >&2
+    echo "install what tests/packages.txt, tests/emulators/packages.txt," >&2
+    echo "web/test/packages.txt and tests/screen_reader/packages.txt name by hand, then run:" >&2
     echo "    cmake -S . -B $build -G Ninja -DBUILD_TESTING=ON && cmake --build $build &&" \
         "ctest --test-dir $build" >&2
     exit 1
@@ -50,7 +51,7 @@ fi
 mapfile -t with_recommends < <(missing_from tests/packages.txt)
 # A package two lists name is installed once, in the first list's way.
 mapfile -t without_recommends < <({ missing_from tests/emulators/packages.txt
-    missing_from web/test/packages.txt; } |
+    missing_from web/test/packages.txt; missing_from tests/screen_reader/packages.txt; } |
     grep -vxF -f <(printf '%s\n' "${with_recommends[@]}" '') | awk '!seen[$0]++')
 
 if [ ${#with_recommends[@]} -gt 0 ] || [ ${#without_recommends[@]} -gt 0 ]; then

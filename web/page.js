@@ -394,6 +394,21 @@
     const inRows = selection !== null && !selection.isCollapsed && rowsBox.contains(selection.anchorNode);
     rowsBox.classList.toggle("selecting", inRows);
   });
+  // What a reader goes through (the canvas's content): the screen's words
+  // when the program waits for a key, and while it runs on at most once a
+  // second, so the last prophecies of a stream can be read again; it is
+  // never announced.
+  const reading = new screenText.ReadingLayer(canvas);
+  const readingInterval = 1000;
+  let readingShown = -Infinity;
+  function showReading(lines, mark, now) {
+    reading.show(lines, mark);
+    readingShown = now;
+  }
+  // Said once the program has ended, after its last screen's words, as the
+  // screen itself does not say it.
+  let endDue = false;
+  const ended = "Program je završio. Bilo koja tipka ili gumb Pokreni ponovo pokreće ga iznova.";
   const settleTime = 400;
   const textInterval = 500;
   let textDue = false; // the screen the program waits on is not yet in text
@@ -415,20 +430,33 @@
     box.replaceChildren(line.slice(0, mark.column), item, line.slice(mark.column + mark.text.length));
   }
 
+  // The rows as shown, and as read: without what a panel on top covers.
+  function screenLines() {
+    frameViews();
+    const shown = module.UTF8ToString(module._sudbinka_screen_text()).split("\n");
+    const cells = frameCells;
+    const background = (i) => (cells[i] >> 12) & 7;
+    const lines = screenText.uncovered(shown, background);
+    return { shown, lines, mark: screenText.highlighted(lines, background) };
+  }
+
   function updateText(still) {
     if (!module) return;
-    frameViews();
-    const lines = module.UTF8ToString(module._sudbinka_screen_text()).split("\n");
-    const cells = frameCells;
-    const mark = screenText.highlighted(lines, (i) => (cells[i] >> 12) & 7);
+    const { shown, lines, mark } = screenLines();
     const now = performance.now();
     for (let y = 0; y < rows; ++y) {
       settled[y] = still || now - rowChanged[y] >= settleTime;
       if (settled[y]) rowUnread[y] = 0;
-      showRow(y, lines[y], mark && mark.row === y ? mark : null);
+      showRow(y, shown[y], mark && mark.row === y ? mark : null);
     }
+    if (still || now - readingShown >= readingInterval) showReading(lines, mark, now);
     const cursorRow = module.HEAPU8[pageFrame + frameCursorY] - 1;
-    const news = announcer.next(lines, mark, still ? cursorRow : -1, settled);
+    let news = announcer.next(lines, mark, still ? cursorRow : -1, settled);
+    if (endDue && still) {
+      // After the last screen's words, the end the screen does not say.
+      news = news ? `${news}\n${ended}` : ended;
+      endDue = false;
+    }
     if (news) {
       said.textContent = news;
       if (record) record("said", news);
@@ -442,6 +470,10 @@
     textTimer = 0;
     if (keyWaiter) return;
     const now = performance.now();
+    if (now - readingShown >= readingInterval) {
+      const { lines, mark } = screenLines();
+      showReading(lines, mark, now);
+    }
     for (let y = 0; y < rows; ++y) {
       if (rowUnread[y] && now - rowChanged[y] >= settleTime) {
         updateText(false);
@@ -771,6 +803,7 @@
     bell,
     finished(done) {
       again.hidden = !done;
+      endDue = done;
       if (record) record(done ? "finished" : "again", 0);
     },
     trace: record,

@@ -122,6 +122,19 @@ test("a screen reader reads the screen: the menu, its highlighted item, what cha
   for (const item of menuItems) assert.ok(layer.text.includes(item), `the text layer has "${item}"`);
   assert.deepEqual(layer.marked, ["START SUDBINKE"]);
 
+  // What a reader goes through is the screen's own content: its words row by
+  // row, the banner as its word, no frames, no blank rows.
+  const readingLayer = () =>
+    page.evaluate(() => ({
+      paragraphs: [...document.querySelectorAll("#screen p")].map((p) => p.textContent),
+      marked: [...document.querySelectorAll("#screen mark")].map((m) => m.textContent),
+    }));
+  const reading = await readingLayer();
+  assert.deepEqual(reading.marked, ["START SUDBINKE"]);
+  assert.equal(reading.paragraphs[0], "SUDBINKA 1.1b", "the banner is read as its word");
+  for (const item of menuItems) assert.ok(reading.paragraphs.includes(item), `the screen's content has "${item}"`);
+  for (const p of reading.paragraphs) assert.match(p, /^[^\s=*|].*\S$/, "a paragraph of words, without frames");
+
   if (session.can.accessibility) {
     // The engine's own tree (chromium's, whole): the items as text, the
     // highlighted one inside a mark, the screen as the application that
@@ -160,6 +173,10 @@ test("a screen reader reads the screen: the menu, its highlighted item, what cha
   await page.press("Enter");
   await waitForText(page, "Neki Dan:");
   await waitForSaid(page, "Unesite slijedece podatke:");
+  // The form lies over the main menu: the menu's items beside it are not read.
+  const overMenu = await readingLayer();
+  assert.ok(overMenu.paragraphs.includes("Neko Ime:"), `the form is read: ${overMenu.paragraphs}`);
+  assert.ok(!overMenu.paragraphs.some((p) => /IZLAZAK|^ST$|^PO$/.test(p)), `nothing of the menu beneath: ${overMenu.paragraphs}`);
   await page.type("Brenka\n");
   await waitForSaid(page, "Neki broj:");
   await page.type("7\n");
@@ -170,8 +187,21 @@ test("a screen reader reads the screen: the menu, its highlighted item, what cha
   await page.type("@\n");
   await waitForText(page, "Brenka ce prohodati s tobom 01.01.2000 !!!");
   await waitForSaid(page, "Brenka ce prohodati s tobom 01.01.2000 !!!");
-  // The stream runs on; what is said stays the first prophecy's page.
-  await page.sleep(1500);
+  // The stream runs on; what is said stays the first prophecy's page, and
+  // the screen's content follows the stream at most once a second, so the
+  // last prophecies can be read again.
+  const followed = await page.evaluate(async () => {
+    const screen = document.getElementById("screen");
+    let changes = 0;
+    const watch = new MutationObserver(() => ++changes);
+    watch.observe(screen, { childList: true });
+    await new Promise((done) => setTimeout(done, 3000));
+    watch.disconnect();
+    const rows = [...screen.querySelectorAll("p")].map((p) => p.textContent);
+    return { changes, streamRows: rows.filter((r) => r.includes("Brenka")).length };
+  });
+  assert.ok(followed.changes >= 1 && followed.changes <= 4, `the content changed ${followed.changes} times in 3 s`);
+  assert.ok(followed.streamRows >= 2, `the stream's prophecies in the content: ${followed.streamRows} rows`);
   const said = await page.evaluate(() => document.getElementById("said").textContent);
   assert.ok(said.includes("Brenka ce prohodati s tobom 01.01.2000 !!!"), `said since: ${said}`);
   await page.press("Escape");

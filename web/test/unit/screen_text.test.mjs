@@ -10,7 +10,7 @@ import { runInNewContext } from "node:vm";
 // Run as the page runs it: a classic script that sets self.sudbinkaScreenText.
 const self = {};
 runInNewContext(readFileSync(new URL("../../screen_text.js", import.meta.url), "utf8"), { self });
-const { spoken, highlighted, Announcer } = self.sudbinkaScreenText;
+const { spoken, highlighted, Announcer, readable, uncovered } = self.sudbinkaScreenText;
 
 const blue = 1;
 const red = 4;
@@ -35,7 +35,9 @@ test("a row is read without its frames and banners", () => {
     ["a banner of asterisks is unsaid", "  **** *   * ****  ", ""],
     ["a box's edge is unsaid", " ============================= ", ""],
     ["box drawing is unsaid", "\u2554\u2550\u2550\u2557 \u2551 x \u2551", "x"],
-    ["the frame around a name goes", "| S U D B I N K A  V 1.1b    |", "S U D B I N K A V 1.1b"],
+    ["the frame around a name goes, its spaced letters are the word", "| S U D B I N K A  V 1.1b    |", "SUDBINKA V 1.1b"],
+    ["a frame touching a word goes", "| By: GrUmBaLo      (C) 1997.|", "By: GrUmBaLo (C) 1997."],
+    ["two spaced letters stay apart", "  A B  ", "A B"],
     ["a tip's dashes go, ALT+R stays", " --+-+| Tip of the day: Press ALT+R on Main Menu |+-+--", "Tip of the day: Press ALT+R on Main Menu"],
     ["the arrows of a hint stay", "\u2193\u2191-Koristite strelice", "\u2193\u2191-Koristite strelice"],
     ["a blank row", " ".repeat(80), ""],
@@ -91,4 +93,48 @@ test("a row still changing is left for later; once still it is said", () => {
   const later = screen([[20, 8, "Rezultat gatanja:", red], [11, 15, "stream two", blue]]);
   assert.equal(announcer.next(later.lines, null, -1, settled), "", "the stream is not read out");
   assert.equal(announcer.next(later.lines, null, -1, new Array(25).fill(true)), "stream two");
+});
+
+test("block letters are read as their word, an unknown shape leaves them unsaid", () => {
+  const banner = [
+    "       **** *   * ****  ****  *** *   * *   *  ***      *     *  *      ",
+    "      *     *   * *   * *   *  *  **  * *  *  *   *    **    **  *      ",
+    "       ***  *   * *   * ****   *  * * * ***   *****     *     *  ***    ",
+    "          * *   * *   * *   *  *  *  ** *  *  *   *     *     *  *  *   ",
+    "      ****   ***  ****  ****  *** *   * *   * *   *    *** * *** ***    ",
+  ];
+  const lines = ["", ...banner, "   By: GrUmBaLo", ...new Array(18).fill("")];
+  const read = readable(lines);
+  assert.deepEqual(read.slice(0, 7), ["", "SUDBINKA 1.1b", "", "", "", "", "By: GrUmBaLo"]);
+  const unknown = banner.map((r) => r.replace("****  ***", "*** * ***"));
+  assert.deepEqual(readable(["", ...unknown]).slice(0, 6), ["", "", "", "", "", ""]);
+});
+
+test("what a panel on top leaves of the panels beneath is not read", () => {
+  // A main menu panel (grey frame, red inside) with a form panel drawn over
+  // its middle, and a third panel over the form's right edge.
+  const frame = (x, y, w, h, inner) => {
+    const texts = [];
+    for (let j = 0; j < h; ++j) {
+      const edge = j === 0 || j === h - 1;
+      texts.push([x, y + j, " ".repeat(w), edge ? grey : inner]);
+      if (!edge) texts.push([x, y + j, " ", grey], [x + w - 1, y + j, " ", grey]);
+    }
+    return texts;
+  };
+  const menu = [...frame(16, 9, 43, 14, red), [21, 11, "START SUDBINKE", red], [21, 20, "IZLAZAK IZ SUDBINKE", red]];
+  const form = [...frame(23, 10, 33, 10, green), [25, 13, "Neko Ime:", green]];
+  const types = [...frame(33, 12, 33, 9, red), [36, 14, "Ljubavna Sudbinka", red]];
+  const cases = [
+    ["a panel alone is read whole", [[0, 1, "banner", blue], ...menu], [[21, 11, "START SUDBINKE"], [21, 20, "IZLAZAK IZ SUDBINKE"]], []],
+    ["the form over the menu", [[0, 1, "banner", blue], ...menu, ...form], [[0, 1, "banner"], [25, 13, "Neko Ime:"]], ["ST", "IZLAZAK"]],
+    ["the type menu over the form's edge", [...menu, ...form, ...types], [[36, 14, "Ljubavna Sudbinka"]], ["Neko Ime", "IZLAZAK"]],
+  ];
+  for (const [name, texts, kept, gone] of cases) {
+    const { lines, background } = screen(texts);
+    const seen = uncovered(lines, background);
+    for (const [x, y, text] of kept) assert.equal(seen[y].slice(x, x + text.length), text, `${name}: "${text}" stays`);
+    const all = seen.join("\n");
+    for (const text of gone) assert.ok(!all.includes(text), `${name}: "${text}" goes`);
+  }
 });
