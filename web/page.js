@@ -539,6 +539,9 @@
     }
     applyBlinking();
   });
+  // Used, the switch gives the keys back to the screen: the next Enter is
+  // the program's.
+  blinkingButton.addEventListener("click", () => canvas.focus({ preventScroll: true }));
   reducedMotion.addEventListener("change", applyBlinking);
   applyBlinking();
 
@@ -596,22 +599,36 @@
     if (module) module._sudbinka_pc_key(code, scan);
   }
 
+  // Part of the screen's text selected with the mouse or a finger.
+  function screenSelection() {
+    const selection = document.getSelection();
+    return selection && !selection.isCollapsed && rowsBox.contains(selection.anchorNode) ? selection : null;
+  }
+
   // Keys go to the program while the screen (or the phone's input field)
-  // has the focus; Tab and whatever the program does not read stay the
-  // page's and the browser's.
+  // has the focus: every PC key, F6 and Ctrl+A included. The few that stay
+  // the browser's (Tab, F5, F11, F12, Ctrl+W, Ctrl+T, Ctrl+N, and Ctrl+C
+  // while part of the screen is selected) are listed once, in the device's
+  // key mapping (src/web/keys.cpp), and in the page's footer. A key that
+  // reaches the program clears a selection, as a terminal's does.
   function onKeyDown(e) {
     // A phone keyboard or an input method composing: its text comes
     // through the input field.
     if (!keyEvent || e.isComposing || e.keyCode === 229) return;
     wakeAudio();
+    const selection = screenSelection();
     const modifiers =
       (e.ctrlKey ? 1 : 0) |
       (e.altKey ? 2 : 0) |
       (e.shiftKey ? 4 : 0) |
       (e.metaKey ? 8 : 0) |
-      (e.getModifierState && e.getModifierState("AltGraph") ? 16 : 0);
+      (e.getModifierState && e.getModifierState("AltGraph") ? 16 : 0) |
+      (selection ? 32 : 0);
     if (record) record("key", e.key);
-    if (keyEvent(e.key, e.code, modifiers)) e.preventDefault();
+    if (keyEvent(e.key, e.code, modifiers)) {
+      e.preventDefault();
+      if (selection) selection.removeAllRanges();
+    }
   }
   canvas.addEventListener("keydown", onKeyDown);
   typing.addEventListener("keydown", onKeyDown);
@@ -651,24 +668,44 @@
     typing.focus({ preventScroll: true });
   }
 
+  function focusScreen() {
+    canvas.focus({ preventScroll: true });
+  }
+
   // A click or a tap on the screen gives it the focus, once the mouse's
   // own default (which focuses what is under it, the text layer's
   // nothing) is done: a tap opens the phone's keyboard, a click takes the
-  // keys. A drag that selected text keeps its selection.
+  // keys. A drag that selected text keeps its selection and gives the
+  // screen the keys all the same, wherever the drag ended.
   let touched = false;
+  let pressedOnScreen = false;
   screenArea.addEventListener("pointerdown", (e) => {
     touched = e.pointerType !== "mouse";
+    pressedOnScreen = true;
   });
   screenArea.addEventListener("click", () => {
-    const selection = document.getSelection();
-    if (selection && !selection.isCollapsed) return;
-    if (touched) focusTyping();
-    else canvas.focus({ preventScroll: true });
+    if (touched && !screenSelection()) focusTyping();
+    else focusScreen();
   });
-  document.getElementById("keyboard").addEventListener("pointerdown", (e) => {
-    e.preventDefault();
-    if (document.activeElement === typing) typing.blur();
+  // A mouse drag that ends off the screen makes no click on it.
+  window.addEventListener("pointerup", () => {
+    if (!pressedOnScreen) return;
+    pressedOnScreen = false;
+    if (!touched) setTimeout(focusScreen);
+  });
+  // The phone's keyboard opens and closes with ⌨, by a tap or from the
+  // keyboard (Enter or Space), and when it closes the screen has the keys.
+  const keyboardButton = document.getElementById("keyboard");
+  function toggleTyping() {
+    if (document.activeElement === typing) focusScreen();
     else focusTyping();
+  }
+  keyboardButton.addEventListener("pointerdown", (e) => {
+    e.preventDefault();
+    toggleTyping();
+  });
+  keyboardButton.addEventListener("click", (e) => {
+    if (e.detail === 0) toggleTyping();
   });
 
   // The row of keys acts on pointerdown, without taking the focus from the
@@ -679,8 +716,11 @@
       pcKey(Number(button.dataset.code), Number(button.dataset.scan));
     });
     button.addEventListener("click", (e) => {
-      // A keyboard's Enter or Space on a focused button comes as a click.
-      if (e.detail === 0) pcKey(Number(button.dataset.code), Number(button.dataset.scan));
+      // A keyboard's Enter or Space on a focused button comes as a click;
+      // the screen then has the keys again.
+      if (e.detail !== 0) return;
+      pcKey(Number(button.dataset.code), Number(button.dataset.scan));
+      focusScreen();
     });
   }
   again.addEventListener("click", () => {
