@@ -253,6 +253,55 @@ test("the keyboard as on any page: the screen has the focus, Tab moves on and ba
   await page.close();
 });
 
+test("every control works from the keyboard and gives the screen the keys back; a click on the screen takes them", async () => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await toMainMenu(page);
+  const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+  const highlightOn = (item) =>
+    page.waitFor(
+      ({ item }) => {
+        const s = window.sudbinkaScreen();
+        for (let y = 0; y < 25; ++y) {
+          const row = String.fromCharCode(...s.codes.slice(y * 80, (y + 1) * 80));
+          const x = row.indexOf(item);
+          if (x >= 0) return s.bg[y * 80 + x] === 7;
+        }
+        return false;
+      },
+      { item },
+      { what: `the highlight on ${item}` },
+    );
+
+  // "Treptanje" by Enter: switched, and the next Enter is the program's.
+  await page.evaluate(() => document.getElementById("blinking").focus());
+  await page.press("Enter");
+  assert.equal(await page.evaluate(() => document.getElementById("blinking").getAttribute("aria-pressed")), "false");
+  assert.equal(await focused(), "screen", "after Treptanje");
+  await page.press("Space");
+  assert.equal(await page.evaluate(() => document.getElementById("blinking").getAttribute("aria-pressed")), "false", "Space went to the program");
+
+  // A key of the row of keys by Space: the program has it, and the screen the focus.
+  await page.evaluate(() => document.body.classList.add("touch"));
+  await page.evaluate(() => document.querySelector('#keys button[data-scan="80"]').focus());
+  await page.press("Space");
+  await highlightOn("POVIJEST SUDBINKE");
+  assert.equal(await focused(), "screen", "after the row's Down");
+
+  // ⌨ by Enter opens the phone's keyboard (its input field takes the keys).
+  await page.evaluate(() => document.getElementById("keyboard").focus());
+  await page.press("Enter");
+  assert.equal(await focused(), "typing", "Enter on the keyboard button");
+
+  // A click on the screen gives it the keys, from wherever the focus was.
+  await page.evaluate(() => document.getElementById("blinking").focus());
+  await page.click("#screen");
+  await page.waitFor(() => document.activeElement?.id === "screen", null, { what: "the screen taking the focus at a click" });
+  await page.press("ArrowUp");
+  await highlightOn("START SUDBINKE");
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
 test("on a phone a tap on the screen opens its keyboard", async (t) => {
   if (!session.can.touch) {
     t.skip(`${session.engine}'s driver cannot touch here; the tap is checked in the other engines`);
@@ -267,6 +316,11 @@ test("on a phone a tap on the screen opens its keyboard", async (t) => {
   assert.equal(await page.evaluate(() => document.activeElement?.id), "typing");
   await page.insertText("x");
   await waitForText(page, "Zvijer od kompjutera (Pentium ili jaca masina)");
+  // ⌨ closes the keyboard it opened, and the screen has the keys.
+  await page.tap("#keyboard");
+  await page.waitFor(() => document.activeElement?.id === "screen", null, { what: "⌨ closing the phone's keyboard" });
+  await page.tap("#keyboard");
+  await page.waitFor(() => document.activeElement?.id === "typing", null, { what: "⌨ opening it again" });
   await page.close();
 });
 
