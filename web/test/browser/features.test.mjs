@@ -657,8 +657,80 @@ test("a new version replaces the old on the next visit, and then starts offline"
   }
 });
 
+test("a load is one version when the network fails part way, and a new worker leaves other copies' caches", async (t) => {
+  const { dir, old, next } = nextVersion();
+  const page = await session.open({ width: 1280, height: 800 });
+  try {
+    await waitForText(page, intro);
+    if (!(await page.evaluate(() => "serviceWorker" in navigator))) {
+      t.skip(`${session.engine} offers no service worker to this page`);
+      return;
+    }
+    await page.waitFor(
+      (name) =>
+        navigator.serviceWorker.ready.then(
+          () => navigator.serviceWorker.controller !== null && caches.keys().then((k) => k.length === 1 && k[0] === name),
+        ),
+      `sudbinka-${old}`,
+      { what: "the first version's worker controlling the page, with its cache", polling: 200 },
+    );
+    // Another copy of the page on the same host, under another path.
+    await page.evaluate(async () => {
+      const cache = await caches.open("sudbinka-elsewhere");
+      await cache.put(new URL("/elsewhere/index.html", location.href).href, new Response("<!doctype html>"));
+    });
+
+    // The next version goes up, and the network fails after its
+    // index.html: the load finishes as the new version or says what is
+    // missing, never with the older page.js from the cache.
+    await session.serveFrom(dir);
+    session.withhold(["page.js"]);
+    try {
+      await reload(page);
+      const outcome = await page.waitFor(
+        () => {
+          const p = document.getElementById("problem");
+          if (p && !p.hidden) return { problem: p.textContent };
+          const s = window.sudbinkaScreen && window.sudbinkaScreen();
+          return s && s.firstPaint > 0 ? { started: true } : null;
+        },
+        null,
+        { what: "the load finishing or saying what is missing" },
+      );
+      const marks = await page.evaluate(() => [document.getElementById("next-version") !== null, window.sudbinkaNextVersion === true]);
+      assert.equal(marks[0], true, "the new index.html came from the network");
+      if (outcome.problem) assert.ok(outcome.problem.includes("page.js"), `the message: ${outcome.problem}`);
+      else assert.equal(marks[1], true, "the new index.html ran the older page.js");
+    } finally {
+      session.withhold([]);
+    }
+
+    // With the network back, the new version's worker takes over: its
+    // cache replaces the first version's, and the other copy's stays.
+    await reload(page);
+    assert.equal(await shownVersion(page), "next");
+    await page
+      .waitFor(
+        (name) =>
+          navigator.serviceWorker.ready.then(
+            (r) => r.active && r.active === navigator.serviceWorker.controller && caches.keys().then((k) => k.includes(name) && k.length === 2),
+          ),
+        `sudbinka-${next}`,
+        { what: "the new version's worker with its cache", polling: 200 },
+      )
+      .catch(async (e) => {
+        throw new Error(`${e.message}; the caches: ${await page.evaluate(() => caches.keys())}`);
+      });
+    assert.deepEqual((await page.evaluate(() => caches.keys())).sort(), [`sudbinka-${next}`, "sudbinka-elsewhere"].sort());
+  } finally {
+    await session.serveFrom(null);
+    await page.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test("a failed load says what is missing, in Croatian", async () => {
-  for (const file of ["sudbinka.wasm", "sudbinka.js", "font/vga9x16.bin"]) {
+  for (const file of ["sudbinka.wasm", "sudbinka.js", "page.js", "font/vga9x16.bin"]) {
     session.withhold([file]);
     try {
       const page = await session.open({ width: 1280, height: 800 });
