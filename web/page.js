@@ -460,26 +460,51 @@
   // Room kept around the screen for its focus ring, in CSS pixels.
   const ringRoom = 3;
 
+  // The monitor the PC was made for showed its 720x400 text mode at 4:3,
+  // each pixel 1.35 times as tall as it is wide; the page shows it so when
+  // asked (the "4:3" control), and in square whole pixels by default.
+  const crtPixelHeight = 1.35;
+  let crtShape = false;
+  // Upright on a touch screen, the screen takes the top of the page at its
+  // full width, with the row of keys right under it (style.css,
+  // body.upright); held sideways, or on a desktop, it is centred in all
+  // the room there is.
+  const portrait = matchMedia("(orientation: portrait)");
+  const coarsePointer = matchMedia("(pointer: coarse)");
+
   // The largest whole number of device pixels a VGA pixel can take; on a
   // dense screen (a phone), where whole numbers would leave a tenth of the
-  // room or more unused, the screen fills the room at the exact ratio
-  // instead, still without smoothing: its uneven pixels are too small to
-  // see there. The text layer takes the same box, its rows stretched to the
-  // cells.
+  // room or more unused, or at the 4:3 shape, the screen fills the room at
+  // the exact ratio instead, still without smoothing: its uneven pixels are
+  // too small to see there. The text layer takes the same box, its rows
+  // stretched to the cells.
   function fit() {
     const stage = screenArea.parentElement;
+    const upright = portrait.matches && (coarsePointer.matches || document.body.classList.contains("touch"));
+    document.body.classList.toggle("upright", upright);
     const dpr = window.devicePixelRatio || 1;
+    const aspect = crtShape ? crtPixelHeight : 1;
     const roomWidth = Math.max(0, stage.clientWidth - 2 * ringRoom) * dpr;
-    const roomHeight = Math.max(0, stage.clientHeight - 2 * ringRoom) * dpr;
-    const ratio = Math.min(roomWidth / width, roomHeight / height);
+    // Upright, the stage is as tall as the screen at the full width (but
+    // for a window too short even for that).
+    const roomHeight = upright
+      ? Math.max(0, window.innerHeight * 0.6 - 2 * ringRoom) * dpr
+      : Math.max(0, stage.clientHeight - 2 * ringRoom) * dpr;
+    const ratio = Math.min(roomWidth / width, roomHeight / (height * aspect));
     let scale = Math.floor(ratio);
-    if (scale < 1 || (dpr >= 2 && scale < ratio * 0.9)) scale = ratio;
+    if (scale < 1 || crtShape || (dpr >= 2 && scale < ratio * 0.9)) scale = ratio;
     const w = Math.floor(width * scale);
-    const h = Math.floor(height * scale);
+    const h = Math.floor(height * scale * aspect);
     screenArea.style.width = `${w / dpr}px`;
     screenArea.style.height = `${h / dpr}px`;
     screenArea.style.left = `${ringRoom + Math.floor((roomWidth - w) / 2) / dpr}px`;
-    screenArea.style.top = `${ringRoom + Math.floor((roomHeight - h) / 2) / dpr}px`;
+    if (upright) {
+      stage.style.height = `${h / dpr + 2 * ringRoom}px`;
+      screenArea.style.top = `${ringRoom}px`;
+    } else {
+      stage.style.height = "";
+      screenArea.style.top = `${ringRoom + Math.floor((roomHeight - h) / 2) / dpr}px`;
+    }
     const rowHeight = h / dpr / rows;
     rowsBox.style.fontSize = `${rowHeight * 0.8}px`;
     rowsBox.style.lineHeight = `${rowHeight}px`;
@@ -492,6 +517,7 @@
   // (the row of keys, "Pokreni ponovo"): whatever changes it, the screen
   // follows, so nothing covers anything.
   new ResizeObserver(fit).observe(screenArea.parentElement);
+  portrait.addEventListener("change", fit);
   // A change of zoom changes devicePixelRatio without always resizing.
   (function watchRatio() {
     matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener(
@@ -548,6 +574,71 @@
   document.addEventListener("visibilitychange", () => {
     if (!document.hidden) repaintAll();
   });
+
+  // --- the picture's shape, and full screen ---------------------------------
+
+  const shapeButton = document.getElementById("shape");
+  const shapeKey = "sudbinka.shape";
+
+  function setShape(crt) {
+    crtShape = crt;
+    shapeButton.setAttribute("aria-pressed", String(crt));
+    fit();
+  }
+
+  try {
+    setShape(localStorage.getItem(shapeKey) === "4:3");
+  } catch {
+    setShape(false); // storage refused: the whole-pixel picture
+  }
+  shapeButton.addEventListener("click", () => {
+    const crt = !crtShape;
+    try {
+      localStorage.setItem(shapeKey, crt ? "4:3" : "square");
+    } catch {
+      // Not remembered, but switched for this visit all the same.
+    }
+    setShape(crt);
+    canvas.focus({ preventScroll: true });
+  });
+
+  // The page's body goes full screen: the screen, and on a touch screen its
+  // row of keys (style.css hides the rest). Where the browser gives the
+  // page the keyboard (Keyboard Lock), Esc stays the program's and a held
+  // Esc leaves; elsewhere Esc leaves. Where the browser has no full screen
+  // for an element (an iPhone), the control is not shown.
+  const fullButton = document.getElementById("full");
+  const fullScreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
+  const canFullScreen =
+    (document.fullscreenEnabled || document.webkitFullscreenEnabled) &&
+    typeof (document.body.requestFullscreen || document.body.webkitRequestFullscreen) === "function";
+  fullButton.hidden = !canFullScreen;
+  fullButton.addEventListener("click", () => {
+    const done = () => canvas.focus({ preventScroll: true });
+    if (fullScreenElement()) {
+      (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+      done();
+      return;
+    }
+    const asked = (document.body.requestFullscreen || document.body.webkitRequestFullscreen).call(document.body, { navigationUI: "hide" });
+    Promise.resolve(asked)
+      .then(() => {
+        if (navigator.keyboard && typeof navigator.keyboard.lock === "function") return navigator.keyboard.lock(["Escape"]);
+        return undefined;
+      })
+      .catch(() => {
+        // Refused (no user gesture, or no lock here): Esc leaves.
+      })
+      .then(done);
+  });
+  const fullScreenChanged = () => {
+    const full = fullScreenElement() !== null;
+    fullButton.setAttribute("aria-pressed", String(full));
+    document.body.classList.toggle("full", full);
+    if (!full && navigator.keyboard && typeof navigator.keyboard.unlock === "function") navigator.keyboard.unlock();
+  };
+  document.addEventListener("fullscreenchange", fullScreenChanged);
+  document.addEventListener("webkitfullscreenchange", fullScreenChanged);
 
   // --- keys -----------------------------------------------------------------
 
@@ -730,6 +821,7 @@
 
   function markTouch() {
     document.body.classList.add("touch");
+    fit();
   }
   if (navigator.maxTouchPoints > 0) markTouch();
   window.addEventListener("touchstart", markTouch, { once: true, passive: true });

@@ -366,6 +366,87 @@ test("on a phone held sideways the screen uses the height there is", async (t) =
   await page.close();
 });
 
+test("on a phone held upright the screen takes the top at the full width, the keys right under it", async (t) => {
+  if (!session.can.touch) {
+    t.skip(`${session.engine}'s driver cannot be a phone here; checked in the other engines`);
+    return;
+  }
+  const page = await session.open({ width: 390, height: 844, phone: true });
+  await waitForText(page, intro);
+  const { screen, keys, key, scrolled } = await page.waitFor(
+    () => {
+      const box = (e) => {
+        const r = e.getBoundingClientRect();
+        return { x: r.x, y: r.y, width: r.width, height: r.height };
+      };
+      const screen = box(document.getElementById("screen"));
+      if (screen.width < 300) return null;
+      return {
+        screen,
+        keys: box(document.getElementById("keys")),
+        key: box(document.querySelector("#keys button")),
+        scrolled: document.scrollingElement.scrollHeight > window.innerHeight || window.scrollY !== 0,
+      };
+    },
+    null,
+    { what: "the screen laid out upright" },
+  );
+  assert.ok(screen.width >= 390 * 0.95, `the screen is ${screen.width} of 390 wide`);
+  assert.ok(screen.y <= 8, `the screen starts ${screen.y} px down`);
+  const gap = keys.y - (screen.y + screen.height);
+  assert.ok(gap >= 0 && gap <= 16, `the keys are ${gap} px under the screen`);
+  assert.ok(key.height >= 48, `a key is ${key.height} px high`);
+  assert.equal(scrolled, false, "the page scrolls");
+  await page.close();
+});
+
+test("the 4:3 picture, remembered, and full screen and back", async (t) => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await waitForText(page, intro);
+  const shape = () => page.box("#screen").then((b) => b.height / b.width);
+  assert.ok(Math.abs((await shape()) - 400 / 720) < 0.01, "square pixels by default");
+  await page.click("#shape");
+  await page.waitFor(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    return Math.abs(r.height / r.width - 0.75) < 0.01;
+  }, null, { what: "the screen at 4:3" });
+  assert.equal(await page.evaluate(() => document.activeElement?.id), "screen", "after 4:3");
+  await reload(page);
+  await waitForText(page, intro);
+  assert.ok(Math.abs((await shape()) - 0.75) < 0.01, "4:3 after a reload");
+  await page.click("#shape");
+  await page.waitFor(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    return Math.abs(r.height / r.width - 400 / 720) < 0.01;
+  }, null, { what: "square pixels again" });
+
+  // Full screen where the browser has it for an element; the control is
+  // hidden where it has not.
+  const can = await page.evaluate(() => Boolean(document.fullscreenEnabled || document.webkitFullscreenEnabled));
+  assert.equal(await page.visible("#full"), can, "the full-screen control shows where the browser has full screen");
+  if (can) {
+    await page.click("#full");
+    const entered = await page
+      .waitFor(() => document.fullscreenElement === document.body && document.body.classList.contains("full"), null, {
+        what: "the page in full screen",
+        timeout: 10_000,
+      })
+      .then(() => true, () => false);
+    if (entered) {
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "screen", "in full screen");
+      assert.equal(await page.visible("footer"), false);
+      await page.click("#full");
+      await page.waitFor(() => document.fullscreenElement === null && !document.body.classList.contains("full"), null, {
+        what: "the page out of full screen",
+      });
+    } else {
+      t.diagnostic(`${session.engine} refused the full screen here (headless); only the control was checked`);
+    }
+  }
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
 test("blinking off: steady text, switched on the page and remembered", async () => {
   const page = await session.open({ width: 1280, height: 800 });
   await waitForText(page, intro);
