@@ -889,11 +889,12 @@
     trace: record,
   };
 
-  // --- the read-only hook for tests -----------------------------------------
+  // --- the read-only view of the screen --------------------------------------
 
   // The screen as the program last presented it: per cell its code page
   // 437 code, colours and blink, plus the cursor and the time of the first
-  // paint.
+  // paint. A shared reading's picture is drawn from it (share.js), and the
+  // tests read the screen through it.
   window.sudbinkaScreen = () => {
     if (!module) return null;
     const heap = module.HEAPU8;

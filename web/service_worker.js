@@ -25,6 +25,7 @@ const files = [
   "style.css",
   "screen_text.js",
   "page.js",
+  "share.js",
   "sudbinka.js",
   "sudbinka.wasm",
   "font/vga9x16.bin",

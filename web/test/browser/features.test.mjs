@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
 
-import { cellAt, find, readScreen, siteDir, start, waitForText } from "./lib.mjs";
+import { cellAt, decodePng, find, readScreen, siteDir, start, waitForText } from "./lib.mjs";
 
 const intro = "Pritisnite bilo koju tipku za nastavak!";
 const lightGreen = "55ff55";
@@ -443,6 +443,73 @@ test("the 4:3 picture, remembered, and full screen and back", async (t) => {
       t.diagnostic(`${session.engine} refused the full screen here (headless); only the control was checked`);
     }
   }
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
+test("a reading shared: a picture of the screen's cells in the VGA font at twice the size, the prophecy copied", async () => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await toMainMenu(page);
+  assert.equal(await page.visible("#share"), false, "no Podijeli on the main menu");
+  await page.press("Enter");
+  await waitForText(page, "Neki Dan:");
+  await page.type("Brenka\n7\npon\n");
+  await waitForText(page, "Prijateljska Sudbinka");
+  await page.type("@\n");
+  const prophecy = "Brenka ce prohodati s tobom 01.01.2000 !!!";
+  await waitForText(page, prophecy);
+  await page.waitFor(() => !document.getElementById("share").hidden, null, { what: "Podijeli on the reading's screen" });
+
+  // Where the browser cannot share files the picture is a download; the
+  // screen is read in the same turn as the click, the stream running on.
+  const got = await page.evaluate(async () => {
+    Object.defineProperty(navigator, "canShare", { value: () => false, configurable: true });
+    let copied = null;
+    Object.defineProperty(navigator, "clipboard", { value: { writeText: async (text) => (copied = text) }, configurable: true });
+    const link = new Promise((done) => {
+      HTMLAnchorElement.prototype.click = function () {
+        done({ href: this.href, name: this.download });
+      };
+    });
+    const screen = window.sudbinkaScreen();
+    document.getElementById("share").click();
+    const { href, name } = await link;
+    const bytes = new Uint8Array(await (await fetch(href)).arrayBuffer());
+    let binary = "";
+    for (const b of bytes) binary += String.fromCharCode(b);
+    return { screen, name, copied, png: btoa(binary), focused: document.activeElement?.id };
+  });
+  assert.equal(got.name, "sudbinka.png");
+  assert.equal(got.copied, prophecy);
+  assert.equal(got.focused, "screen", "after Podijeli");
+  const image = decodePng(Buffer.from(got.png, "base64"));
+  assert.deepEqual([image.width, image.height], [1440, 800]);
+  const font = new Uint16Array(readFileSync(join(siteDir(), "font", "vga9x16.bin")).buffer.slice(0));
+  const vga = [
+    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+  ];
+  const wrong = [];
+  for (let cell = 0; cell < 2000; ++cell) {
+    const cx = cell % 80;
+    const cy = Math.floor(cell / 80);
+    let bad = 0;
+    for (let py = 0; py < 32; ++py) {
+      for (let px = 0; px < 18; ++px) {
+        const lit = (font[got.screen.codes[cell] * 16 + (py >> 1)] >> (px >> 1)) & 1;
+        const want = vga[lit ? got.screen.fg[cell] : got.screen.bg[cell]];
+        const i = ((cy * 32 + py) * 1440 + cx * 18 + px) * 4;
+        const have = (image.data[i] << 16) | (image.data[i + 1] << 8) | image.data[i + 2];
+        if (have !== want) ++bad;
+      }
+    }
+    if (bad) wrong.push(`(${cx + 1}, ${cy + 1}): ${bad} pixels`);
+  }
+  assert.deepEqual(wrong.slice(0, 10), [], `${wrong.length} cells differ from the screen`);
+
+  await page.press("Escape");
+  await waitForText(page, "IZLAZAK IZ SUDBINKE");
+  await page.waitFor(() => document.getElementById("share").hidden, null, { what: "Podijeli gone with the reading" });
   assert.deepEqual(await page.errors(), []);
   await page.close();
 });
