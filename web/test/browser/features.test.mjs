@@ -216,9 +216,14 @@ test("the keyboard as on any page: the screen has the focus, Tab moves on and ba
   const start = find(screen, "START SUDBINKE");
   assert.equal(cellAt(screen, start.x, start.y).bg, 7, "the highlight stayed: the key went to the button, not the program");
 
-  // On to the licence link, where Enter follows it.
-  await page.press("Tab");
-  assert.equal(await focused(), "A");
+  // On past the other controls to the licence link, where Enter follows it.
+  const order = [];
+  for (let i = 0; i < 6 && (await focused()) !== "A"; ++i) {
+    await page.press("Tab");
+    order.push(await focused());
+  }
+  const full = (await page.visible("#full")) ? ["full"] : [];
+  assert.deepEqual(order, ["shape", ...full, "A"], "Tab's way from Treptanje to the link");
   await page.evaluate(() => {
     const link = document.querySelector("footer a");
     link.addEventListener("click", (e) => {
@@ -230,8 +235,7 @@ test("the keyboard as on any page: the screen has the focus, Tab moves on and ba
   await page.waitFor(() => window.__followed, null, { what: "Enter on the link following it" });
 
   // Back with Shift+Tab to the screen, which takes the keys again.
-  await page.press("Shift+Tab");
-  await page.press("Shift+Tab");
+  for (let i = 0; i <= order.length; ++i) await page.press("Shift+Tab");
   assert.equal(await focused(), "screen");
   await page.press("ArrowDown");
   await page.waitFor(
