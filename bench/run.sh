@@ -3,14 +3,18 @@
 # microbenchmarks (in build-bench/ unless --build names another build
 # directory), drives the real program in an 80x25 pseudo-terminal through a
 # fixed session and prints the table of its figures against their goals,
-# then runs the microbenchmarks of the screen model and the terminal device.
+# then serves it over ssh to a hundred players at once (bench/ssh.sh, where
+# Debian's OpenSSH server and client are installed) and runs the
+# microbenchmarks of the screen model and the terminal device.
 #
-#   bench/run.sh [--short] [--build DIR] [--no-build] [--no-micro]
+#   bench/run.sh [--short] [--build DIR] [--no-build] [--no-micro] [--no-ssh]
 #
-#   --short     fewer repetitions, shorter waits, quick microbenchmarks
-#               (what continuous integration runs, without thresholds)
+#   --short     fewer repetitions, shorter waits, 20 players over ssh, quick
+#               microbenchmarks (what continuous integration runs, without
+#               thresholds)
 #   --no-build  use the build directory as it is
-#   --no-micro  the session table only
+#   --no-micro  no microbenchmarks
+#   --no-ssh    no players over ssh
 #
 # Every step is bounded by a timeout and nothing reads standard input, so it
 # cannot hang a CI job. Exit status 0 when the benchmarks ran, whatever the
@@ -22,13 +26,16 @@ short=
 build=build-bench
 do_build=yes
 micro=yes
+ssh=yes
 while [ $# -gt 0 ]; do
     case "$1" in
         --short) short=--short ;;
         --build) build=${2:?--build needs a directory}; shift ;;
         --no-build) do_build= ;;
         --no-micro) micro= ;;
-        *) echo "usage: bench/run.sh [--short] [--build DIR] [--no-build] [--no-micro]" >&2; exit 2 ;;
+        --no-ssh) ssh= ;;
+        *) echo "usage: bench/run.sh [--short] [--build DIR] [--no-build] [--no-micro] [--no-ssh]" >&2
+           exit 2 ;;
     esac
     shift
 done
@@ -41,6 +48,16 @@ if [ -n "$do_build" ]; then
 fi
 
 timeout -k 10 300 python3 bench/session.py "$build/sudbinka" $short </dev/null
+
+if [ -n "$ssh" ]; then
+    echo
+    if [ -x /usr/sbin/sshd ] && command -v ssh >/dev/null 2>&1; then
+        timeout -k 10 600 bench/ssh.sh "$build/sudbinka" "$([ -n "$short" ] && echo 20 || echo 100)" </dev/null
+    else
+        echo "players over ssh: left out, Debian's OpenSSH server and client are not installed" \
+             "(apt-get install openssh-server openssh-client)"
+    fi
+fi
 
 if [ -n "$micro" ]; then
     echo

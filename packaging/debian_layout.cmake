@@ -8,10 +8,16 @@
 #   share/doc/sudbinka/copyright        machine-readable
 #   share/doc/sudbinka/changelog.gz     a native package's changelog
 #   share/lintian/overrides/sudbinka    the tags that do not apply, with why
+#   share/applications/ID.desktop       the desktop entry, a game in a terminal
+#   share/metainfo/ID.metainfo.xml      the AppStream metainfo
+#   share/icons/hicolor/*/apps/ID.*     the icons, where the build drew them
 #
 # CPack stages the package under DESTDIR; the paths come from the CPack
 # configuration: CPACK_SUDBINKA_PROGRAM (the built program),
-# CPACK_SUDBINKA_SOURCE_DIR, CPACK_SUDBINKA_STRIP and CPACK_SUDBINKA_GZIP.
+# CPACK_SUDBINKA_SOURCE_DIR, CPACK_SUDBINKA_STRIP, CPACK_SUDBINKA_GZIP, and
+# CPACK_SUDBINKA_APP_ID with CPACK_SUDBINKA_DESKTOP_ENTRY,
+# CPACK_SUDBINKA_METAINFO and CPACK_SUDBINKA_ICONS (the drawn theme folder,
+# or empty).
 # Every file and folder gets its mode here, whatever the umask.
 
 set(root $ENV{DESTDIR})
@@ -57,6 +63,20 @@ place(${packaging}/changelog ${doc}/changelog ${readable})
 run(${CPACK_SUDBINKA_GZIP} -9nf ${doc}/changelog)
 
 place(${packaging}/lintian-overrides ${usr}/share/lintian/overrides/sudbinka ${readable})
+
+place(${CPACK_SUDBINKA_DESKTOP_ENTRY}
+      ${usr}/share/applications/${CPACK_SUDBINKA_APP_ID}.desktop ${readable})
+place(${CPACK_SUDBINKA_METAINFO}
+      ${usr}/share/metainfo/${CPACK_SUDBINKA_APP_ID}.metainfo.xml ${readable})
+if(CPACK_SUDBINKA_ICONS)
+  file(GLOB_RECURSE icons RELATIVE ${CPACK_SUDBINKA_ICONS} ${CPACK_SUDBINKA_ICONS}/*)
+  if(NOT icons)
+    message(FATAL_ERROR "${CPACK_SUDBINKA_ICONS} has no icons yet: cmake --build first")
+  endif()
+  foreach(icon IN LISTS icons)
+    place(${CPACK_SUDBINKA_ICONS}/${icon} ${usr}/share/icons/hicolor/${icon} ${readable})
+  endforeach()
+endif()
 
 file(GLOB_RECURSE entries LIST_DIRECTORIES true ${root}/*)
 foreach(entry ${root} ${entries})

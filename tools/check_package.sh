@@ -2,9 +2,11 @@
 # Builds the Debian package in a configured build folder and checks it as
 # Debian's games policy asks: the program in usr/games, its manual page
 # compressed in section 6, the copyright and changelog under
-# usr/share/doc/sudbinka, nothing else but lintian's overrides, the
-# dependencies on the ncurses and C runtimes, and lintian with neither an
-# error nor a warning. Then checks that `cmake --install` still gives the
+# usr/share/doc/sudbinka, the desktop entry, AppStream metainfo and hicolor
+# icons under usr/share, nothing else but lintian's overrides, the
+# dependencies on the ncurses and C runtimes, the desktop files as
+# desktop-file-validate and appstreamcli see them, and lintian with neither
+# an error nor a warning. Then checks that `cmake --install` still gives the
 # usual layout.
 #
 #   tools/check_package.sh BUILD_DIR
@@ -45,11 +47,19 @@ fail() {
 }
 
 # What the package holds: every file with its mode, and no other file.
+app=org.example.sudbinka
+icon_sizes="128 16 22 24 256 32 48 64"
 expected_files="-rwxr-xr-x ./usr/games/sudbinka
+-rw-r--r-- ./usr/share/applications/$app.desktop
 -rw-r--r-- ./usr/share/doc/sudbinka/changelog.gz
 -rw-r--r-- ./usr/share/doc/sudbinka/copyright
+$(for size in $icon_sizes; do
+  echo "-rw-r--r-- ./usr/share/icons/hicolor/${size}x$size/apps/$app.png"
+done)
+-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/$app.svg
 -rw-r--r-- ./usr/share/lintian/overrides/sudbinka
--rw-r--r-- ./usr/share/man/man6/sudbinka.6.gz"
+-rw-r--r-- ./usr/share/man/man6/sudbinka.6.gz
+-rw-r--r-- ./usr/share/metainfo/$app.metainfo.xml"
 contents=$(dpkg-deb -c "$deb")
 echo "$contents"
 # dpkg-deb -c lists "mode owner/group size date time ./path".
@@ -95,6 +105,14 @@ grep -q '^Files: \*$' "$copyright" || fail "the copyright file has no 'Files: *'
 for gz in usr/share/man/man6/sudbinka.6.gz usr/share/doc/sudbinka/changelog.gz; do
   gzip -t "$unpacked/deb/$gz" || fail "$gz is not a sound gzip file"
 done
+metainfo=$unpacked/deb/usr/share/metainfo/$app.metainfo.xml
+if [ -f "$metainfo" ]; then
+  grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\">" "$metainfo" ||
+    fail "the metainfo's release is not version $version with its date"
+fi
+
+# The desktop entry and the metainfo as software centres read them.
+"$(dirname "$0")"/check_desktop_files.sh "$unpacked/deb" || fail "the desktop files are not valid"
 
 echo "== lintian"
 lintian --fail-on error,warning --display-info --show-overrides "$deb" ||
@@ -102,7 +120,9 @@ lintian --fail-on error,warning --display-info --show-overrides "$deb" ||
 
 # The install rules are not the package's layout.
 cmake --install "$build" --prefix "$unpacked/prefix" >/dev/null
-for path in bin/sudbinka share/man/man6/sudbinka.6; do
+for path in bin/sudbinka share/man/man6/sudbinka.6 share/applications/$app.desktop \
+  share/metainfo/$app.metainfo.xml share/icons/hicolor/48x48/apps/$app.png \
+  share/icons/hicolor/scalable/apps/$app.svg; do
   [ -f "$unpacked/prefix/$path" ] || fail "cmake --install put no $path under its prefix"
 done
 

@@ -690,6 +690,17 @@
     if (module) module._sudbinka_pc_key(code, scan);
   }
 
+  // The click or tap is the program's too, as the pointer on the cell under
+  // it: a menu item is chosen, a page turned. The cells share the screen's
+  // box as it is laid out, whatever its scale.
+  function pointAt(e) {
+    wakeAudio();
+    const box = canvas.getBoundingClientRect();
+    if (module) {
+      module._sudbinka_pointer(e.clientX - box.left, e.clientY - box.top, box.width, box.height);
+    }
+  }
+
   // Part of the screen's text selected with the mouse or a finger.
   function screenSelection() {
     const selection = document.getSelection();
@@ -768,13 +779,21 @@
   // nothing) is done: a tap opens the phone's keyboard, a click takes the
   // keys. A drag that selected text keeps its selection and gives the
   // screen the keys all the same, wherever the drag ended.
+  // The program takes a click that stayed where it came down, the second of
+  // a double click too (which selects a word of the text layer), and no drag.
   let touched = false;
   let pressedOnScreen = false;
+  let downAt = null;
   screenArea.addEventListener("pointerdown", (e) => {
     touched = e.pointerType !== "mouse";
     pressedOnScreen = true;
+    downAt = { x: e.clientX, y: e.clientY };
   });
-  screenArea.addEventListener("click", () => {
+  screenArea.addEventListener("click", (e) => {
+    if (downAt && Math.abs(e.clientX - downAt.x) <= 4 && Math.abs(e.clientY - downAt.y) <= 4) {
+      pointAt(e);
+    }
+    downAt = null;
     if (touched && !screenSelection()) focusTyping();
     else focusScreen();
   });

@@ -15,6 +15,7 @@ the prophecies. The terminal needs at least 80 columns and 25 rows.
 
 Options:
   --no-blink   show blinking text steady
+  --no-mouse   leave the terminal's mouse alone; a click then chooses nothing
   --help       print this help and exit
   --version    print the name and the version and exit
 
@@ -94,6 +95,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             return line;
         } else if (argument == "--no-blink") {
             line.terminal.blink = false;
+        } else if (argument == "--no-mouse") {
+            line.terminal.mouse = false;
         } else {
             return refused("unknown option", argument);
         }

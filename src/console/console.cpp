@@ -88,6 +88,11 @@ std::uint8_t Console::get_key() {
     device_.present();
     const Key k = device_.read_key();
     if (k.code == key::extended) pending_scan_ = k.scan;
+    pointer_.reset();
+    if (k.code == key::extended && k.scan == scan::pointer && k.column >= 1 &&
+        k.column <= Screen::columns && k.row >= 1 && k.row <= Screen::rows) {
+        pointer_ = k;
+    }
     return k.code;
 }
 

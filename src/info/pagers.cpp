@@ -1,8 +1,8 @@
 // The history and about pagers of the main menu. Both draw the same two-layer
 // frame over the main menu's screen, which stays visible around it, turn their
-// pages with Enter, redraw the page on any other key, and can be left with Esc
-// through a short "Closing..." note; the last Enter leads to the closing page
-// with the contact lines and a tip of the day.
+// pages with Enter or a click, redraw the page on any other key, and can be
+// left with Esc through a short "Closing..." note; the last Enter leads to the
+// closing page with the contact lines and a tip of the day.
 #include "info/pagers.h"
 
 #include <array>
@@ -104,12 +104,15 @@ void draw_pager_frame(Console& con, const ProgramState& state, std::string_view 
     grow_panel(con, 4, 8, 14, 72, colour::black, state.step_delay);
 }
 
-// Shows the page until Enter or Esc; any other key draws it again.
+// Shows the page until Enter or Esc; any other key draws it again. A click
+// or a tap anywhere turns the page as Enter does; it reads as a key without
+// a character, whose scan code comes on the next read.
 PageEnd show_page(Console& con, const Page& page) {
     for (;;) {
         show_page_lines(con, page);
         const unsigned c = con.get_key();
         if (c == key::enter) return PageEnd::next;
+        if (c == scan::pointer && con.pointer()) return PageEnd::next;
         if (c == key::esc) return PageEnd::leave;
     }
 }

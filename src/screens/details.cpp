@@ -3,7 +3,7 @@
 // bar of 14 columns; the menu then picks the kind of reading. The menu reads
 // single key codes, so a key without a character acts through its second
 // code: the plain letters H and P move the highlight just as the arrows do,
-// and F6 counts as '@'.
+// F6 counts as '@', and a click or tap on an item is read by its scan code.
 #include "screens/details.h"
 
 #include <array>
@@ -105,6 +105,13 @@ void enter_details(Console& con, ProgramState& state) {
                 break;
             case key::enter:
                 done = true;
+                break;
+            case scan::pointer:
+                if (const auto pointed =
+                        choose_pointed_item(con, reading_types, selected, colour::red)) {
+                    state.choice = *pointed;
+                    done = true;
+                }
                 break;
             default:
                 break;

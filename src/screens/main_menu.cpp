@@ -80,6 +80,12 @@ void main_menu(Console& con, ProgramState& state) {
             c = con.get_key();
             if (c == scan::up) --selected;
             if (c == scan::down) ++selected;
+            if (c == scan::pointer) {
+                if (const auto pointed = choose_pointed_item(con, items, selected, colour::red)) {
+                    state.choice = *pointed;
+                    done = true;
+                }
+            }
         } else if (c == key::enter) {
             done = true;
         }

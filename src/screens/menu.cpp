@@ -2,8 +2,19 @@
 
 #include "console/console.h"
 #include "pc/keys.h"
+#include "pc/screen.h"
 
 namespace {
+
+// The item whose row the cell is on, counted from 1, or 0: an item takes
+// its whole row of the menu's window, the widest mark a finger can hit.
+int item_at(const Window& w, std::span<const MenuItem> items, int column, int row) {
+    if (column < w.left || column > w.right) return 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (row == w.top + items[k].y - 1) return static_cast<int>(k) + 1;
+    }
+    return 0;
+}
 
 void write_item(Console& con, const MenuItem& item, ItemEnd end) {
     con.move_cursor(item.x, item.y);
@@ -29,4 +40,15 @@ std::string_view draw_menu_pass(Console& con, std::span<const MenuItem> items, i
         write_item(con, items[k - 1], end);
     }
     return items[selected - 1].tag;
+}
+
+std::optional<std::string_view> choose_pointed_item(Console& con, std::span<const MenuItem> items,
+                                                    int& selected, unsigned background,
+                                                    ItemEnd end) {
+    const std::optional<Key>& pointer = con.pointer();
+    if (!pointer) return std::nullopt;
+    const int item = item_at(con.screen().window(), items, pointer->column, pointer->row);
+    if (item == 0) return std::nullopt;
+    selected = item;
+    return draw_menu_pass(con, items, selected, background, end);
 }

@@ -3,6 +3,7 @@
 // the menu reads its keys.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -27,3 +28,11 @@ void write_menu_items(Console& con, std::span<const MenuItem> items,
 // `background`. Returns the selected item's tag.
 std::string_view draw_menu_pass(Console& con, std::span<const MenuItem> items, int& selected,
                                 unsigned background, ItemEnd end = ItemEnd::line_end);
+
+// The pointer beside the keys: when the key just read was a click or a tap on
+// an item's row inside the menu's window, makes that item the selected one,
+// draws the pass that shows it highlighted and returns its tag, so the menu
+// takes it as Enter. Anything else returns nothing and changes nothing.
+std::optional<std::string_view> choose_pointed_item(Console& con, std::span<const MenuItem> items,
+                                                    int& selected, unsigned background,
+                                                    ItemEnd end = ItemEnd::line_end);

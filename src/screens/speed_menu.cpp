@@ -89,6 +89,14 @@ void choose_speed(Console& con, ProgramState& state) {
             const unsigned scan_code = con.get_key();
             if (scan_code == scan::up) --selected;
             if (scan_code == scan::down) ++selected;
+            if (scan_code == scan::pointer) {
+                const auto pointed =
+                    choose_pointed_item(con, items, selected, colour::light_green, ItemEnd::none);
+                if (pointed) {
+                    tag = *pointed;
+                    done = true;
+                }
+            }
         } else if (c == key::enter) {
             done = true;
         }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "terminal/parameters.h"
+
 namespace {
 
 constexpr std::string_view st = "\x1b\\";
@@ -31,22 +33,6 @@ std::optional<int> colour_spec(std::string_view s) {
     return rgb;
 }
 
-// The numbers of "12;40" up to the first byte that is neither.
-std::vector<int> numbers(std::string_view s) {
-    std::vector<int> out(1, 0);
-    for (char c : s) {
-        if (c == ';') {
-            out.push_back(0);
-        } else if (c >= '0' && c <= '9') {
-            out.back() = out.back() * 10 + (c - '0');
-            if (out.back() > 99999) return {};
-        } else {
-            return {};
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::optional<int> TerminalAnswers::probe_width() const {
@@ -61,7 +47,7 @@ std::string terminal_questions(bool palette, std::string_view probe) {
         for (int i = 0; i < 16; ++i)
             q += "\x1b]4;" + std::to_string(i) + ";?" + std::string(st);
     }
-    q += "\x1b[?1036$p";
+    q += "\x1b[?1036$p\x1b[?1006$p";
     if (!probe.empty()) {
         q += "\r\x1b[6n";
         q += probe;
@@ -88,9 +74,9 @@ void take_answer(std::string_view r, TerminalAnswers& a) {
             r.remove_prefix(2);
             const std::size_t semicolon = r.find(';');
             if (semicolon == std::string_view::npos) return;
-            const std::vector<int> index = numbers(r.substr(0, semicolon));
-            if (index.size() != 1 || index[0] > 15) return;
-            if (const auto c = colour_spec(r.substr(semicolon + 1))) a.palette[index[0]] = c;
+            const auto index = parameter_numbers(r.substr(0, semicolon));
+            if (!index || index->size() != 1 || (*index)[0] > 15) return;
+            if (const auto c = colour_spec(r.substr(semicolon + 1))) a.palette[(*index)[0]] = c;
         }
         return;
     }
@@ -101,12 +87,16 @@ void take_answer(std::string_view r, TerminalAnswers& a) {
     if (final == 'c' && r.starts_with('?')) {
         a.done = true;
     } else if (final == 'R') {
-        const std::vector<int> p = numbers(r);
-        if (p.size() == 2) a.cursor_columns.push_back(p[1]);
+        const auto p = parameter_numbers(r);
+        if (p && p->size() == 2) a.cursor_columns.push_back((*p)[1]);
     } else if (final == 'y' && r.starts_with("?1036;") && r.ends_with('$')) {
-        const std::vector<int> p = numbers(r.substr(6, r.size() - 7));
+        const auto p = parameter_numbers(r.substr(6, r.size() - 7));
         // 1 set, 2 reset, 3 and 4 set and reset for good; 0 unknown.
-        if (p.size() == 1 && p[0] >= 1 && p[0] <= 4) a.meta_sends_escape = p[0] % 2 == 1;
+        if (p && p->size() == 1 && (*p)[0] >= 1 && (*p)[0] <= 4)
+            a.meta_sends_escape = (*p)[0] % 2 == 1;
+    } else if (final == 'y' && r.starts_with("?1006;") && r.ends_with('$')) {
+        const auto p = parameter_numbers(r.substr(6, r.size() - 7));
+        if (p && p->size() == 1 && (*p)[0] <= 4) a.sgr_mouse = (*p)[0] != 0;
     }
 }
 
@@ -115,7 +105,7 @@ std::optional<int> colorfgbg_background(const char* colorfgbg) {
     const std::string_view s = colorfgbg;
     const std::size_t last = s.rfind(';');
     if (last == std::string_view::npos) return std::nullopt;
-    const std::vector<int> n = numbers(s.substr(last + 1));
-    if (n.size() != 1 || n[0] > 15 || last + 1 == s.size()) return std::nullopt;
-    return n[0];
+    const auto n = parameter_numbers(s.substr(last + 1));
+    if (!n || n->size() != 1 || (*n)[0] > 15) return std::nullopt;
+    return (*n)[0];
 }

@@ -28,6 +28,7 @@
 #include "terminal/blink.h"
 #include "terminal/glyphs.h"
 #include "terminal/key_decoder.h"
+#include "terminal/mouse.h"
 #include "terminal/palette.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_device.h"
@@ -48,6 +49,12 @@ constexpr std::string_view meta_escape_off = "\x1b[?1036l";
 // milliseconds, and the last answer ends the wait early; one that answers
 // nothing costs this once.
 constexpr auto answer_time_limit = std::chrono::milliseconds(150);
+// How long after the questions an answer is still taken in, however it
+// comes: over a slow link (ssh to a far machine) the answers may come a
+// second late and split anywhere. Until then an Esc waits for the rest of
+// an answer it may start; later answers are only dropped, as every report
+// is.
+constexpr auto late_answer_limit = std::chrono::seconds(2);
 
 inline std::uint64_t millis(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
@@ -95,8 +102,18 @@ class TerminalDevice::Impl {
     // it says: its background and palette, xterm's meta mode as the user has
     // it, and whether it draws ambiguous characters two columns wide.
     void ask_terminal();
-    // xterm's meta mode as it was found, where the terminal said.
+    // Takes in the answers the key decoder has kept since the last look, and
+    // ends the listening once the last has come or the time is up.
+    void take_answers();
+    // Makes the look, the glyphs and the meta mode what the answers so far
+    // say; true when the screen must be drawn anew.
+    bool apply_answers();
+    // xterm's meta mode as it was found, where the terminal said; off where
+    // the device turned it on without knowing.
     std::string meta_mode_restored() const;
+    // Switches the mouse reports off again, where the device switched them on.
+    std::string mouse_restored() const;
+    void set_crash_reset();
     void serve_events();
     void apply_size();
     void suspend();
@@ -108,6 +125,8 @@ class TerminalDevice::Impl {
     void wait_once(std::optional<Clock::duration> timeout);
     void pause_until(Clock::time_point deadline);
     void read_input();
+    // Whether a key is there for the program, a click placed on the screen.
+    bool take_ready_key();
     // output.cpp
     // We no longer know what the terminal shows (something else wrote to it,
     // its size changed, a write was lost): the next present draws it anew.
@@ -141,10 +160,25 @@ class TerminalDevice::Impl {
     // The colours as the terminal shows them, and the style of each
     // attribute (its colours and its own-colour flags, blink aside) on it.
     TerminalLook look_;
+    bool look_known_ = false;
     std::array<CellStyle, 16 * 8 * 4> styles_{};
+    // What the terminal has answered so far, and whether the device still
+    // listens for more (until `answers_until_`).
+    TerminalAnswers answers_;
+    bool listening_ = false;
+    Clock::time_point answers_until_{};
     // xterm's meta-sends-escape mode as the terminal had it at start; nothing
-    // where it did not say, and the mode is then left alone.
+    // where it did not say. It is turned on for the run where the terminal
+    // said how it had it, and where its answers were too late to tell;
+    // where the terminal answered without knowing the mode, it is left
+    // alone.
     std::optional<bool> meta_mode_found_;
+    // Whether the terminal said it has the SGR mouse reports, and whether the
+    // device switched them on.
+    std::optional<bool> mouse_answer_;
+    bool mouse_ = false;
+    bool meta_mode_on_ = false;
+    bool narrow_ambiguous_ = false;
     // The user's choice and whether the terminal has a blink attribute.
     BlinkRules blink_rules_;
     bool alternate_screen_ = false;
@@ -175,6 +209,7 @@ class TerminalDevice::Impl {
     bool idle_ = false;
 
     KeyDecoder decoder_;
+    std::optional<Key> ready_key_;
     OutputPacer pacer_;
     PauseClock pause_clock_;
     PresentLog present_log_;

@@ -87,6 +87,14 @@ void TerminalDevice::Impl::wait_once(std::optional<Clock::duration> timeout) {
     if (woken.signalled) signals_->drain();
     if (woken.readable) {
         read_input();
+        if (listening_) {
+            take_answers();
+            if (apply_answers()) {
+                // An answer that came late changes how the screen looks.
+                forget_terminal();
+                draw();
+            }
+        }
     } else if (room) {
         // Everything the terminal sent is in; only now may time settle a
         // lone Esc. While the backlog is full the rest of a sequence may
@@ -135,16 +143,24 @@ Key TerminalDevice::Impl::read_key() {
         ~Idle() { flag = false; }
     } idle(idle_);
     present();
-    wait(std::nullopt, [this] { return !too_small_ && decoder_.has_key(); });
+    wait(std::nullopt, [this] { return !too_small_ && take_ready_key(); });
     pause_clock_.forget();
-    return *decoder_.take();
+    const Key k = *ready_key_;
+    ready_key_.reset();
+    return k;
+}
+
+bool TerminalDevice::Impl::take_ready_key() {
+    while (!ready_key_ && decoder_.has_key())
+        ready_key_ = on_screen(*decoder_.take(), COLS, LINES);
+    return ready_key_.has_value();
 }
 
 bool TerminalDevice::Impl::key_ready() {
     serve_events();
     wait_once(Clock::duration::zero());
     serve_events();
-    return !too_small_ && decoder_.has_key();
+    return !too_small_ && take_ready_key();
 }
 
 // The deadline comes from the pause clock (back-to-back pauses keep to their
@@ -171,58 +187,98 @@ void TerminalDevice::Impl::pause_until(Clock::time_point deadline) {
 }
 
 // The questions go out on the program's own screen, which the first present
-// clears; keys typed meanwhile stay keys.
+// clears; keys typed meanwhile stay keys. The device waits for the answers
+// only briefly; what comes later, up to `late_answer_limit`, is taken in
+// whenever it comes, and the screen drawn anew where it changes.
 void TerminalDevice::Impl::ask_terminal() {
-    const bool palette = depth_ == ColourDepth::colours8 || depth_ == ColourDepth::colours16;
+    const bool palette = drawn_in_palette(depth_);
     // A box-drawing line: East Asian terminals may draw it two columns wide.
     const std::string probe = utf8_ ? cp437_utf8(0xC4) : std::string();
-    TerminalAnswers answers;
-    decoder_.keep_reports(true);
     send(terminal_questions(palette, probe));
+    const Clock::time_point asked = Clock::now();
+    listening_ = true;
+    answers_until_ = asked + late_answer_limit;
+    decoder_.keep_reports(true);
+    decoder_.await_answers(millis(answers_until_));
     // Signals wait for the program's own loop: the terminal is not the
     // program's yet. A terminal gone meanwhile is found there too.
-    const Clock::time_point until = Clock::now() + answer_time_limit;
+    const Clock::time_point until = asked + answer_time_limit;
     try {
         for (;;) {
-            for (const std::string& report : decoder_.take_reports())
-                take_answer(report, answers);
+            take_answers();
             const Clock::time_point now = Clock::now();
-            if (answers.done || now >= until || TerminalSignals::ending_signal() != 0) break;
+            if (!listening_ || now >= until || TerminalSignals::ending_signal() != 0) break;
             wait_once(until - now);
         }
     } catch (const ProgramExit&) {
     }
-    decoder_.keep_reports(false);
+    apply_answers();
+}
 
+void TerminalDevice::Impl::take_answers() {
+    if (!listening_) return;
+    if (Clock::now() >= answers_until_) {
+        // Too late: whatever is kept is dropped, as any report is.
+        decoder_.keep_reports(false);
+    } else {
+        for (const std::string& report : decoder_.take_reports())
+            take_answer(report, answers_);
+        if (!answers_.done) return;
+    }
+    listening_ = false;
+    decoder_.keep_reports(false);
+    decoder_.await_answers(0);
+}
+
+bool TerminalDevice::Impl::apply_answers() {
     // The Linux console answers no colour questions; its palette is the
     // VGA one, on which the PC's colours read as they did on a PC.
     const char* type = termname();
     const bool linux_console = type != nullptr && std::string_view(type).starts_with("linux");
-    look_ = TerminalLook{depth_, own_colours_, answers.background,
-                         linux_console ? linux_console_palette : xterm_palette};
+    TerminalLook look{depth_, own_colours_, answers_.background,
+                      linux_console ? linux_console_palette : xterm_palette};
     for (int i = 0; i < 16; ++i) {
-        if (answers.palette[i]) look_.palette[i] = *answers.palette[i];
+        if (answers_.palette[i]) look.palette[i] = *answers_.palette[i];
     }
-    if (!look_.background) {
+    if (!look.background) {
         // rxvt's COLORFGBG names the background by its palette number.
         if (const auto bg = colorfgbg_background(std::getenv("COLORFGBG")))
-            look_.background = look_.palette[*bg];
+            look.background = look.palette[*bg];
     }
-    for (int i = 0; i < 16 * 8 * 4; ++i) {
-        Attribute a;
-        a.fg = static_cast<std::uint8_t>(i % 16);
-        a.bg = static_cast<std::uint8_t>(i / 16 % 8);
-        a.own_fg = (i & 128) != 0;
-        a.own_bg = (i & 256) != 0;
-        styles_[i] = cell_style(a, look_);
+    bool changed = false;
+    if (!look_known_ || look != look_) {
+        look_known_ = true;
+        look_ = look;
+        for (int i = 0; i < 16 * 8 * 4; ++i) {
+            Attribute a;
+            a.fg = static_cast<std::uint8_t>(i % 16);
+            a.bg = static_cast<std::uint8_t>(i / 16 % 8);
+            a.own_fg = (i & 128) != 0;
+            a.own_bg = (i & 256) != 0;
+            styles_[i] = cell_style(a, look_);
+        }
+        changed = true;
     }
-    meta_mode_found_ = answers.meta_sends_escape;
-    if (answers.probe_width().value_or(1) > 1) {
+    if (answers_.meta_sends_escape && !meta_mode_found_) {
+        // The mode is on already where the answer came late; what changes is
+        // only what it is set back to.
+        meta_mode_found_ = answers_.meta_sends_escape;
+        if (meta_mode_on_) set_crash_reset();
+    }
+    if (options_.mouse && !mouse_ && answers_.sgr_mouse.value_or(false)) {
+        mouse_ = true;
+        set_crash_reset();
+        send(mouse::reports_on);
+    }
+    if (!narrow_ambiguous_ && answers_.probe_width().value_or(1) > 1) {
         // Characters Unicode leaves ambiguous would take two columns each:
         // they are drawn as their stand-ins of a terminal without UTF-8.
+        narrow_ambiguous_ = true;
         for (int code = 0; code < 256; ++code) {
             if (east_asian_ambiguous(cp437_to_unicode[code]))
                 glyphs_[code] = narrow_glyph(static_cast<std::uint8_t>(code));
         }
+        changed = true;
     }
+    return changed;
 }

@@ -4,6 +4,8 @@
 
 #include "pc/cp437.h"
 #include "pc/keys.h"
+#include "terminal/mouse.h"
+#include "terminal/parameters.h"
 
 namespace {
 
@@ -27,28 +29,6 @@ std::optional<Key> alt_letter(unsigned char c) {
     if (!is_letter(c)) return std::nullopt;
     const int index = (c >= 'a') ? c - 'a' : c - 'A';
     return special(scan::letters[index]);
-}
-
-// The numbers of a parameter string such as "1;5"; an empty field counts as
-// 0. Nothing when it holds anything but digits and semicolons (a private
-// marker such as '<' or '?' means a report, not a key).
-std::optional<std::vector<int>> parameters(std::string_view s) {
-    std::vector<int> numbers;
-    if (s.empty()) return numbers;
-    int value = 0;
-    for (char c : s) {
-        if (c == ';') {
-            numbers.push_back(value);
-            value = 0;
-        } else if (c >= '0' && c <= '9') {
-            value = value * 10 + (c - '0');
-            if (value > 9999) return std::nullopt;
-        } else {
-            return std::nullopt;
-        }
-    }
-    numbers.push_back(value);
-    return numbers;
 }
 
 // Shift leaves the cursor and editing keys as they are on a PC; any other
@@ -110,7 +90,8 @@ std::optional<std::uint8_t> pf_scan(char final) {
 // A complete CSI sequence: ESC [ parameters intermediates final.
 std::optional<Key> csi_key(std::string_view params, std::string_view intermediates, char final) {
     if (!intermediates.empty()) return std::nullopt;
-    const auto p = parameters(params);
+    // A private marker ('<', '?') means a report, not a key.
+    const auto p = parameter_numbers(params);
     if (!p) return std::nullopt;
     if (const auto s = cursor_scan(final)) {
         // ESC [ A, or ESC [ 1 ; 2 A with a modifier.
@@ -182,7 +163,11 @@ std::optional<KeyDecoder::Millis> KeyDecoder::deadline() const {
     // A lone Esc, Esc twice, or ESC O (Alt+O or the start of a cursor key)
     // must be decided quickly, or Esc would feel slow.
     const bool short_wait = pending_ == "\x1b" || pending_ == "\x1b\x1b" || pending_ == "\x1bO";
-    return pending_since_ + (short_wait ? settings_.esc_delay : settings_.sequence_delay);
+    const Millis due =
+        pending_since_ + (short_wait ? settings_.esc_delay : settings_.sequence_delay);
+    // Any answer starts with Esc: what may be the start of one waits for it.
+    if (pending_[0] == esc && answers_until_ > due) return answers_until_;
+    return due;
 }
 
 void KeyDecoder::decode(bool settle) {
@@ -267,11 +252,12 @@ KeyDecoder::Step KeyDecoder::escape(std::string_view p, bool settle) const {
         if (p[2] == '[' || p[2] == 'O') {
             const Step inner = escape(p.substr(1), settle);
             if (inner.used == 0) return {};
-            // A report with a private marker (device attributes, a mode)
-            // is no key typed with Alt: it is a late answer that came right
-            // behind the Esc key, which stays a key.
-            const bool marked = p.size() > 3 && (p[3] == '?' || p[3] == '>');
-            if (inner.report && marked) return {1, plain(key::esc)};
+            // An answer of the terminal's (device attributes or a mode,
+            // with their private marker; a cursor position) is no key typed
+            // with Alt: it came right behind the Esc key, which stays a key.
+            const bool marked = p[2] == '[' && p.size() > 3 && (p[3] == '?' || p[3] == '>');
+            const bool position = p[2] == '[' && p[inner.used] == 'R';
+            if (inner.report && (marked || position)) return {1, plain(key::esc)};
             return {1 + inner.used, std::nullopt};
         }
         return {1, plain(key::esc)};
@@ -314,6 +300,9 @@ KeyDecoder::Step KeyDecoder::control_sequence(std::string_view p, bool settle) c
     // before is dropped and that byte is read anew.
     if (!is_final(f)) return {i, std::nullopt};
     if (too_long) return {i + 1, std::nullopt};
+    // The SGR mouse report: a click is the pointer, and no report is kept.
+    if (p[2] == '<' && params_end == i)
+        return {i + 1, sgr_mouse_key(p.substr(2, i - 2), static_cast<char>(f))};
     const auto key = csi_key(p.substr(2, params_end - 2), p.substr(params_end, i - params_end),
                              static_cast<char>(f));
     return {i + 1, key, !key.has_value()};

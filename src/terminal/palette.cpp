@@ -31,6 +31,10 @@ bool promises_true_colour(const char* colorterm) {
            (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
 }
 
+bool drawn_in_palette(ColourDepth depth) {
+    return depth == ColourDepth::colours8 || depth == ColourDepth::colours16;
+}
+
 ColourDepth colour_depth(int colours, bool no_colour, bool true_colour) {
     if (no_colour || colours < 8) return ColourDepth::mono;
     if (true_colour) return ColourDepth::direct;
@@ -146,7 +150,6 @@ CellStyle cell_style(const Attribute& a, const TerminalLook& look) {
             style.bold = fg == 15;
         }
     }
-    if (depth == ColourDepth::colours8 || depth == ColourDepth::colours16)
-        keep_readable(style, fg, bg, look);
+    if (drawn_in_palette(depth)) keep_readable(style, fg, bg, look);
     return style;
 }

@@ -50,7 +50,7 @@ TerminalDevice::Impl::Impl(TerminalOptions options) : options_(options) {
         // terminal modes, xterm's meta mode, curses itself.
         endwin();
         tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
-        write_all(meta_mode_restored());
+        write_all(meta_mode_restored() + mouse_restored());
         delscreen(curses_);
         curses_ = nullptr;
         throw;
@@ -103,16 +103,35 @@ void TerminalDevice::Impl::set_up() {
     endwin();
     doupdate();
 
+    // Where the entry says the terminal has the SGR mouse reports they go on
+    // now; otherwise they go on once the terminal's answer says so.
+    mouse_ = options_.mouse && entry_has_sgr_mouse(capability("kmous"), capability("XM"));
+    if (mouse_) send(mouse::reports_on);
     ask_terminal();
-    signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
-                              meta_mode_restored());
-    if (meta_mode_found_) send(meta_escape_on);
+    // Where the answers are still to come, the mode is turned on as it was
+    // before the device asked: Alt must work over a slow link too.
+    if (meta_mode_found_ || listening_) {
+        meta_mode_on_ = true;
+        set_crash_reset();
+        send(meta_escape_on);
+    }
+    if (!meta_mode_on_) set_crash_reset();
     apply_size();
 }
 
+std::string TerminalDevice::Impl::mouse_restored() const {
+    return mouse_ ? std::string(mouse::reports_off) : std::string();
+}
+
 std::string TerminalDevice::Impl::meta_mode_restored() const {
-    if (!meta_mode_found_) return {};
-    return std::string(*meta_mode_found_ ? meta_escape_on : meta_escape_off);
+    if (meta_mode_found_) return std::string(*meta_mode_found_ ? meta_escape_on : meta_escape_off);
+    if (meta_mode_on_) return std::string(meta_escape_off);
+    return {};
+}
+
+void TerminalDevice::Impl::set_crash_reset() {
+    signals_->set_crash_reset(capability("sgr0") + capability("cnorm") + capability("rmcup") +
+                              meta_mode_restored() + mouse_restored());
 }
 
 TerminalDevice::Impl::~Impl() {
@@ -145,7 +164,7 @@ void TerminalDevice::Impl::close_terminal(bool keep_final_screen) {
     doupdate();
     endwin();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes_);
-    write_all(meta_mode_restored() + after);
+    write_all(meta_mode_restored() + mouse_restored() + after);
     delscreen(curses_);
     curses_ = nullptr;
     signals_.reset();
@@ -162,7 +181,7 @@ void TerminalDevice::Impl::serve_events() {
 void TerminalDevice::Impl::suspend() {
     hand_to_curses();
     endwin();
-    write_all(meta_mode_restored());
+    write_all(meta_mode_restored() + mouse_restored());
     signals_->stop_now();
     signals_->take_continue();
     resume();
@@ -186,7 +205,8 @@ void TerminalDevice::Impl::resume() {
     doupdate();
     // The output modes may have been changed meanwhile.
     strings_.load(depth_);
-    if (meta_mode_found_) send(meta_escape_on);
+    if (meta_mode_on_) send(meta_escape_on);
+    if (mouse_) send(mouse::reports_on);
     apply_size();
 }
 

@@ -13,6 +13,31 @@
 #include <string>
 #include <type_traits>
 
+#include "terminal/signal_codes.h"
+#include "waiter.h"
+
+using terminal::sent_by_someone;
+using terminal::this_system_signal_codes;
+
+// The table of the system this is built for agrees with its own headers.
+static_assert(sent_by_someone(this_system_signal_codes, SI_USER));
+static_assert(sent_by_someone(this_system_signal_codes, SI_QUEUE));
+static_assert(sent_by_someone(this_system_signal_codes, SI_TIMER));
+static_assert(sent_by_someone(this_system_signal_codes, SI_MESGQ));
+static_assert(sent_by_someone(this_system_signal_codes, SI_ASYNCIO));
+#ifdef SI_TKILL
+static_assert(sent_by_someone(this_system_signal_codes, SI_TKILL));
+#endif
+#ifdef SI_LWP
+static_assert(sent_by_someone(this_system_signal_codes, SI_LWP));
+#endif
+#ifdef SI_NOINFO
+static_assert(sent_by_someone(this_system_signal_codes, SI_NOINFO));
+#endif
+#if defined(__linux__) && defined(SI_KERNEL)
+static_assert(!sent_by_someone(this_system_signal_codes, SI_KERNEL));
+#endif
+
 namespace {
 
 volatile sig_atomic_t ending = 0;
@@ -29,8 +54,8 @@ constexpr std::array ending_signals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr std::array crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Every signal `install` may take over: the ending and crash signals, and
-// SIGWINCH, SIGTSTP and SIGCONT.
-constexpr std::size_t handled_signals = ending_signals.size() + crash_signals.size() + 3;
+// SIGWINCH, SIGTSTP, SIGCONT and SIGALRM.
+constexpr std::size_t handled_signals = ending_signals.size() + crash_signals.size() + 4;
 
 struct Saved {
     int signal;
@@ -51,9 +76,22 @@ void wake() {
     errno = saved_errno;
 }
 
+// Once the program is to end, its way out gets `ending_time_limit_seconds`.
+// A terminal that has stopped taking output (its window frozen, a link gone
+// quiet) holds a write, curses' own included, or the wait for the output to
+// drain, without end; when the time runs out with the terminal still held,
+// `on_overdue` ends the program by the signal that asked it to end.
+void note_ending(int sig) {
+    if (ending != 0) return;
+    ending = sig;
+    alarm(TerminalSignals::ending_time_limit_seconds);
+}
+
 void on_ending(int sig) {
-    if (ending == 0) ending = sig;
+    const int saved_errno = errno;
+    note_ending(sig);
     wake();
+    errno = saved_errno;
 }
 
 void on_resize(int) {
@@ -80,25 +118,75 @@ const struct sigaction* handled_before(int sig) {
     return nullptr;
 }
 
-void on_crash(int sig, siginfo_t* info, void*) {
+// The terminal modes saved at start and the reset sequence, from a signal
+// handler: nothing here may wait on the terminal without end, since a
+// terminal that takes no more output is one way to get here. The reset is
+// written without blocking, waiting for room a little at most.
+void restore_terminal_now() {
     tcsetattr(STDIN_FILENO, TCSANOW, &crash_modes);
     const sig_atomic_t length = crash_reset_length;
     // Pairs with the fence in set_crash_reset: the bytes are read only after
     // the length that says they are complete.
     std::atomic_signal_fence(std::memory_order_acquire);
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    const bool made_non_blocking = flags >= 0 && (flags & O_NONBLOCK) == 0 &&
+                                   fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
+    constexpr timespec wait_for_room{0, 50'000'000};
+    int waits_left = 10;
     for (sig_atomic_t done = 0; done < length;) {
         const ssize_t r = write(STDOUT_FILENO, crash_reset + done, length - done);
-        if (r <= 0) break;
-        done += static_cast<sig_atomic_t>(r);
+        if (r > 0) {
+            done += static_cast<sig_atomic_t>(r);
+        } else if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits_left-- > 0) {
+            wait_for_output_room(STDOUT_FILENO, &wait_for_room);
+        } else if (!(r < 0 && errno == EINTR)) {
+            break;
+        }
     }
+    if (made_non_blocking) fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
+void on_crash(int sig, siginfo_t* info, void*) {
+    const int saved_errno = errno;
+    restore_terminal_now();
     // The crash goes on to whoever handled it before (a sanitizer, which
     // reports it), or else to the default action SA_RESETHAND has put back.
     if (const struct sigaction* before = handled_before(sig)) sigaction(sig, before, nullptr);
     // A fault the processor raised happens again when the handler returns,
     // now with the handler before, which sees the fault's own address and
-    // registers. A signal sent by someone (abort, kill) is sent again.
-    const bool fault = info != nullptr && info->si_code > 0 && sig != SIGABRT;
-    if (!fault) raise(sig);
+    // registers. A signal sent by someone (abort, kill, sigqueue) is sent
+    // again. The codes that tell them apart are the system's own.
+    const bool sent = info == nullptr || sig == SIGABRT ||
+                      sent_by_someone(this_system_signal_codes, info->si_code);
+    if (sent) {
+        raise(sig);
+    } else {
+        // Should the fault not come again (a signal sent with a code no
+        // sender has here, which only the process itself or a debugger can
+        // do), the program must not run on without its terminal: it ends
+        // as it does for an ending signal.
+        note_ending(sig);
+        wake();
+    }
+    errno = saved_errno;
+}
+
+// The way out has outlived its time limit, held by a terminal that takes
+// no more output: the terminal is restored as far as it still can be, and
+// the program ends by the signal that asked it to.
+void on_overdue(int) {
+    const int sig = ending;
+    if (sig == 0) return;  // not the way out's clock
+    restore_terminal_now();
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(sig, &plain, nullptr);
+    sigset_t just_it;
+    sigemptyset(&just_it);
+    sigaddset(&just_it, sig);
+    sigprocmask(SIG_UNBLOCK, &just_it, nullptr);
+    raise(sig);
 }
 
 template <class Handler>
@@ -123,6 +211,8 @@ void install(int sig, Handler handler, int flags, bool keep_ignored) {
 
 // Puts back everything the constructor took over, in reverse.
 void give_back() {
+    // The terminal is given back: the way out has nothing left to be held by.
+    alarm(0);
     while (saved_count > 0) {
         const Saved& s = saved[--saved_count];
         sigaction(s.signal, &s.action, nullptr);
@@ -163,6 +253,8 @@ TerminalSignals::TerminalSignals(const termios& saved_modes) {
 
     saved_count = 0;
     try {
+        // The way out's clock first: an ending signal may start it at once.
+        install(SIGALRM, on_overdue, SA_ONSTACK, false);
         for (int sig : ending_signals)
             install(sig, on_ending, SA_RESTART, true);
         install(SIGWINCH, on_resize, SA_RESTART, false);

@@ -1,16 +1,15 @@
 #include "terminfo.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "curses.h"
+#include "waiter.h"
 
-namespace {
-
-// Padding: $< and a delay in milliseconds, with * (per line) or / (forced)
-// after it. Anything else between $< and > is text of the string's own.
+// Padding: $< and a delay in milliseconds, with at most one decimal place
+// (1.5, .5), and * (per line), / (forced) or both after it. Anything else
+// between $< and > is text of the string's own.
 std::string without_padding(std::string s) {
     for (std::size_t at = s.find("$<"); at != std::string::npos; at = s.find("$<", at)) {
         const std::size_t end = s.find('>', at);
@@ -25,8 +24,6 @@ std::string without_padding(std::string s) {
     return s;
 }
 
-}  // namespace
-
 bool write_all(std::string_view bytes) {
     constexpr int fd = STDOUT_FILENO;
     while (!bytes.empty()) {
@@ -37,9 +34,10 @@ bool write_all(std::string_view bytes) {
         }
         if (r < 0 && errno == EINTR) continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Full: wait until the terminal has taken some of it.
-            pollfd out{fd, POLLOUT, 0};
-            if (poll(&out, 1, -1) < 0 && errno != EINTR) return false;
+            // Full: wait until the terminal has taken some of it. A terminal
+            // that takes nothing more holds the program here, asleep, until
+            // it does or an ending signal's time limit ends the program.
+            wait_for_output_room(fd, nullptr);
             continue;
         }
         return false;  // the terminal is gone or refuses what it is sent

@@ -15,6 +15,9 @@
 // The string capability `name`, its padding left out; empty where the
 // terminal has none.
 std::string capability(const char* name);
+// `cap` without terminfo's padding ($<5>, $<1.5*>, $<.5/>), as `capability`
+// gives every string.
+std::string without_padding(std::string cap);
 // `cap` with its numeric parameters filled in. Empty when `cap` is, when it
 // asks for a string or for more parameters than it is given, and when
 // formatting fails.

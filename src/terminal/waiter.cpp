@@ -19,11 +19,8 @@
 #include <sys/event.h>
 #include <sys/time.h>
 #endif
-#if SUDBINKA_HAVE_PPOLL
 #include <poll.h>
-#else
 #include <sys/select.h>
-#endif
 
 std::vector<TerminalWaiter::Way> TerminalWaiter::ways() {
 #if SUDBINKA_HAVE_EPOLL || SUDBINKA_HAVE_KQUEUE
@@ -187,3 +184,32 @@ int TerminalWaiter::poll_once(bool read_terminal, const timespec* timeout, Woken
 }
 
 #endif
+
+int wait_for_output_room(int fd, const timespec* limit) {
+#if SUDBINKA_HAVE_PPOLL
+    // Where ppoll is, poll takes terminals (Linux, the BSDs).
+    int milliseconds = -1;
+    if (limit != nullptr) {
+        const long rounded_up = (limit->tv_nsec + 999'999) / 1'000'000;
+        milliseconds =
+            static_cast<int>(std::min<long>(limit->tv_sec, 1'000'000) * 1000 + rounded_up);
+    }
+    pollfd out{fd, POLLOUT, 0};
+    const int n = poll(&out, 1, milliseconds);
+    if (n < 0 && errno == EINTR) return n;
+    if (n == 0 || (n > 0 && (out.revents & POLLNVAL) == 0)) return n;
+#endif
+    if (fd < FD_SETSIZE) {
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(fd, &writable);
+        const int n = pselect(fd + 1, nullptr, &writable, nullptr, limit, nullptr);
+        if (n >= 0 || errno == EINTR) return n;
+    }
+    timespec pause{0, 10'000'000};
+    if (limit != nullptr && (limit->tv_sec < pause.tv_sec ||
+                             (limit->tv_sec == pause.tv_sec && limit->tv_nsec < pause.tv_nsec))) {
+        pause = *limit;
+    }
+    return nanosleep(&pause, nullptr) == 0 ? 0 : -1;
+}

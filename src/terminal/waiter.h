@@ -54,3 +54,11 @@ class TerminalWaiter {
     int queue_ = -1;  // the epoll set or the kqueue; -1 when polling
     bool reading_ = true;
 };
+
+// Waits at most `limit` (none: without end) until `fd`, which takes no more
+// output, may take some: in poll where it takes terminals, else in pselect
+// (macOS's poll refuses terminals), else, where neither takes `fd`, in a
+// short sleep, so that a writer trying again never spins. Returns as soon as
+// a signal arrives (-1 with errno EINTR), else 0 or more. Safe in a signal
+// handler.
+int wait_for_output_room(int fd, const timespec* limit);

@@ -13,6 +13,7 @@
 #include "pc/cp437.h"
 #include "pc/random.h"
 #include "web/keys.h"
+#include "web/pointer.h"
 #include "web/web_device.h"
 
 // The page reads the frame at fixed offsets (web/page.js).
@@ -91,6 +92,12 @@ EMSCRIPTEN_KEEPALIVE const char* sudbinka_screen_text() {
 // A key of the page's own row of keys, as its PC code and scan code.
 EMSCRIPTEN_KEEPALIVE void sudbinka_pc_key(int code, int scan) {
     deliver(Key{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(scan)});
+}
+
+// A click or a tap at (x, y) inside the screen's box of `width` by
+// `height` CSS pixels.
+EMSCRIPTEN_KEEPALIVE void sudbinka_pointer(double x, double y, double width, double height) {
+    if (const auto k = map_pointer(x, y, width, height)) deliver(*k);
 }
 
 }  // extern "C"

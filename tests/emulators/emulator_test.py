@@ -632,6 +632,18 @@ class Terminal:
         for c in text:
             self.key(c)
 
+    def click(self, x, y):
+        """A press and release of the first mouse button over cell (x, y)."""
+        from Xlib import X
+        from Xlib.ext import xtest
+        g = self.window.get_geometry()
+        cx, cy = self.grid.centre(x, y)
+        d = self.x.display
+        xtest.fake_input(d, X.MotionNotify, x=g.x + cx, y=g.y + cy)
+        xtest.fake_input(d, X.ButtonPress, 1)
+        xtest.fake_input(d, X.ButtonRelease, 1)
+        d.sync()
+
     def close(self):
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
@@ -1318,6 +1330,52 @@ class Session:
         finally:
             term.close()
 
+    def mouse(self):
+        """A click on a menu item chooses it, and once the program has ended
+        the terminal's mouse reports are off again: a click then sends the
+        program's terminal nothing, which its echo would show."""
+        report, screens = self.report, self.screens
+        palette = Expectation(self.measured, self.args.profile, exact=False)
+        term = self.start()
+        try:
+            self.reach(term, "intro", palette, 30, "intro appears for the mouse")
+            term.key("space")
+            self.reach(term, "speed-menu", palette, 20, "speed menu appears for the mouse")
+            term.key("Return")
+            self.reach(term, "main-menu", palette, 30, "main menu appears for the mouse")
+            term.click(25, 21)  # "IZLAZAK IZ SUDBINKE", the last item
+            try:
+                status = wait_until(20, "the program ending", self.program_ended)
+            except TestFailure as e:
+                report.record("a click on IZLAZAK IZ SUDBINKE chooses it", False, str(e),
+                              term.capture())
+                raise
+            report.record("a click on IZLAZAK IZ SUDBINKE chooses it", status == "0",
+                          "the program ended with status " + status)
+            credits = screens["credits"]
+            self.reach(term, "credits", palette, 20, "credits after the click")
+            blinking = set(name_letters(credits))
+
+            def glyphs():
+                capture, looks = term.look()
+                return capture, {(x, y) for y in range(1, ROWS + 1)
+                                 for x in range(1, COLUMNS + 1)
+                                 if looks[y - 1][x - 1].shows_glyph() and (x, y) not in blinking}
+
+            _, before = glyphs()
+            term.click(40, 24)
+            time.sleep(1.0)
+            capture, after = glyphs()
+            echoed = sorted(after - before)
+            report.record("no mouse reports after the exit", not echoed,
+                          "a click after the exit drew %d new cells on the terminal%s" % (
+                              len(echoed), " from (%d, %d)" % echoed[0] if echoed else ""),
+                          capture)
+        except TestFailure:
+            pass
+        finally:
+            term.close()
+
     def steady(self):
         """With --no-blink nothing blinks: the intro's name stays shown."""
         palette = Expectation(self.measured, self.args.profile, exact=False)
@@ -1373,6 +1431,8 @@ def run(args, screens, report):
         print("measured: " + measured.summary(), flush=True)
         session = Session(args, screens, report, x, work, env, measured)
         session.walk()
+        if args.emulator == "xterm":
+            session.mouse()
         session.steady()
         session.exact_colours()
     finally:

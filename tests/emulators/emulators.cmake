@@ -3,7 +3,8 @@
 # ctest test each, labelled `emulators`. emulator_test.py runs and checks
 # them against the screens sudbinka_expected_screens draws on the scripted
 # test device; the screenshots of failed checks land in
-# build/emulators/EMULATOR-PROFILE/.
+# build/emulators/EMULATOR-PROFILE/. One more starts the packaged program
+# from its desktop entry in xterm (build/emulators/desktop-entry/).
 # packages.txt beside this file lists every Debian package they use.
 
 # The X server, the emulators, the Python X library and the font are
@@ -35,6 +36,8 @@ sudbinka_require_test_package(PACKAGE python3-xlib FOR "${emulators_for}"
                               FILE /usr/lib/python3/dist-packages/Xlib/__init__.py)
 sudbinka_require_test_package(PACKAGE fonts-pc FOR "${emulators_for}"
                               FILE /usr/share/fonts/pc/Px_IBM_VGA8.ttf)
+# GLib's launcher starts the packaged desktop entry as a desktop would.
+sudbinka_require_test_package(PACKAGE libglib2.0-bin FOR "${emulators_for}" PROGRAM gio)
 
 add_executable(sudbinka_expected_screens ${CMAKE_CURRENT_LIST_DIR}/expected_screens.cpp)
 target_link_libraries(sudbinka_expected_screens PRIVATE sudbinka_test_support)
@@ -58,3 +61,14 @@ foreach(emulator xterm urxvt st xfce4-terminal konsole kitty alacritty mlterm fo
     set_tests_properties(${name} PROPERTIES LABELS emulators TIMEOUT 300)
   endforeach()
 endforeach()
+
+# The package freshly installed, found in the Games menu with its icon, and
+# its desktop entry started as a desktop starts it, in xterm, up to the
+# intro (desktop_entry_test.py). It makes its own package with cpack.
+add_test(NAME emulators.xterm.desktop-entry
+  COMMAND sh -c ${emulator_python_check} sh
+    ${CMAKE_CURRENT_LIST_DIR}/desktop_entry_test.py
+    --package-config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+    --expected-screens $<TARGET_FILE:sudbinka_expected_screens>
+    --output ${CMAKE_BINARY_DIR}/emulators/desktop-entry)
+set_tests_properties(emulators.xterm.desktop-entry PROPERTIES LABELS emulators TIMEOUT 300)

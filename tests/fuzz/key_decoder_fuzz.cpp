@@ -1,9 +1,10 @@
 // Fuzz target: the key decoder over whatever a terminal might send, in reads
 // of any size at any moments, with or without key sequences of the
-// terminal's own. Every key that comes out must be a PC key, a
+// terminal's own. Every key that comes out must be a PC key or a click, a
 // wait for the rest of a sequence must end by its deadline (the device sleeps
-// until then, so a deadline that settles nothing would spin it), and how the
-// bytes happened to be split into reads must not change the keys.
+// until then, so a deadline that settles nothing would spin it), how the
+// bytes happened to be split into reads must not change the keys, and while
+// the terminal's answers are awaited neither must the pauses between reads.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terminal/key_decoder.h"
@@ -37,7 +39,13 @@ bool pc_scan_code(std::uint8_t s) {
     return (s >= 16 && s <= 25) || (s >= 30 && s <= 38) || (s >= 44 && s <= 50);
 }
 
+// A mouse click is the pointer on a cell; no key of the keyboard has one.
 void expect_pc_key(const Key& k) {
+    if (k.code == 0 && k.scan == 255) {
+        expect(k.column >= 1 && k.row >= 1, "a click without a cell");
+        return;
+    }
+    expect(k.column == 0 && k.row == 0, "a key with a cell");
     if (k.code != 0) {
         expect(k.scan == 0, "a character key with a scan code");
     } else {
@@ -92,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     KeyDecoder timed(settings);
     std::vector<std::string> reads;
+    // Each read and each settling, at its moment (an empty string settles).
+    std::vector<std::pair<KeyDecoder::Millis, std::string>> events;
     KeyDecoder::Millis now = 0;
     KeyDecoder::Millis last_read = 0;
 
@@ -104,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (bytes.empty()) break;
                 timed.feed(bytes, now);
                 last_read = now;
+                events.emplace_back(now, bytes);
                 reads.push_back(std::move(bytes));
                 break;
             }
@@ -111,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 now += in.ConsumeIntegralInRange<KeyDecoder::Millis>(0, 300);
                 const auto due = timed.deadline();
                 timed.advance(now);
+                events.emplace_back(now, std::string());
                 if (due && now >= *due) {
                     expect(!timed.deadline().has_value(), "a deadline that settles nothing");
                 }
@@ -143,6 +155,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& r : reads)
         in_reads.feed(r, 0);
     in_reads.advance(long_after);
-    expect(drain(at_once) == drain(in_reads), "keys depend on how the bytes were split into reads");
+    const std::vector<Key> keys = drain(at_once);
+    expect(keys == drain(in_reads), "keys depend on how the bytes were split into reads");
+
+    // While the terminal's answers are awaited, no pause between reads
+    // settles anything that starts with an Esc: text without characters
+    // beyond ASCII (which answers never have) comes out as if all at once.
+    if (std::any_of(all.begin(), all.end(), [](char c) { return c & 0x80; })) return 0;
+    KeyDecoder awaiting(settings);
+    awaiting.await_answers(now + 1);
+    for (const auto& [at, bytes] : events) {
+        if (bytes.empty()) {
+            awaiting.advance(at);
+        } else {
+            awaiting.feed(bytes, at);
+        }
+    }
+    awaiting.await_answers(0);
+    awaiting.advance(long_after);
+    expect(drain(awaiting) == keys, "a pause settled bytes while answers were awaited");
     return 0;
 }

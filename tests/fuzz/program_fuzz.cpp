@@ -64,8 +64,15 @@ Key fuzzed_key(FuzzedDataProvider& in) {
             return keys::up;
         case 3:
             return keys::down;
-        case 4:
-            return Key{0, in.ConsumeIntegral<std::uint8_t>()};
+        case 4: {
+            Key k{0, in.ConsumeIntegral<std::uint8_t>()};
+            // The pointer, on a cell of the screen or beyond it.
+            if (k.scan == scan::pointer) {
+                k.column = in.ConsumeIntegralInRange<std::uint8_t>(0, 90);
+                k.row = in.ConsumeIntegralInRange<std::uint8_t>(0, 30);
+            }
+            return k;
+        }
         case 5:
             return keys::ch(static_cast<char>(in.ConsumeIntegralInRange('0', '9')));
         default:

@@ -48,7 +48,7 @@ class DrawingScript {
 
 // The checksum of a run of keys, in order, that the driver shows.
 inline std::uint64_t key_checksum(std::uint64_t sum, Key k) {
-    return sum * 1000003 + k.code * 256 + k.scan + 1;
+    return sum * 1000003 + k.code * 256 + k.scan + 1 + (k.column * 256 + k.row) * 65536;
 }
 
 // The marker the driver writes after each batch's present, so the test knows

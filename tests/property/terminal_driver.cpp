@@ -13,13 +13,14 @@
 //     the terminal ignores: a reader that stops then leaves the device a
 //     terminal that fills in the middle of its present. With "plain" the
 //     script types no key as UTF-8 text, for a locale without UTF-8.
-//   sudbinka_terminal_driver keys
+//   sudbinka_terminal_driver keys [nomouse]
 //     Writes marker 0 once it holds the terminal, reads keys until F10 and
 //     then shows, with marker 1, one line, "keys N sum S", the
 //     number of keys before F10 and a checksum of their codes in order. After
 //     the first key and after each F9 it stays busy for a moment, as a
 //     reading's calculation does, so whatever is typed meanwhile piles up in
-//     the terminal.
+//     the terminal. A click counts as a key, with its cell; with "nomouse"
+//     the device leaves the terminal's mouse alone.
 //
 // Exit status: 0 done, 2 the terminal is unusable, 3 a key arrived wrong, or
 // the device's own status when the run had to end early.
@@ -127,12 +128,13 @@ int main(int argc, char** argv) {
         }
     }
     const bool drawing = argc >= 4 && flags_known && std::strcmp(argv[1], "draw") == 0;
-    const bool counting = argc == 2 && std::strcmp(argv[1], "keys") == 0;
+    const bool counting = (argc == 2 || (argc == 3 && std::strcmp(argv[2], "nomouse") == 0)) &&
+                          std::strcmp(argv[1], "keys") == 0;
     if (!drawing && !counting) {
         std::fprintf(
             stderr,
             "usage: sudbinka_terminal_driver draw SEED BATCHES [steady] [nonblocking] [plain] | "
-            "keys\n");
+            "keys [nomouse]\n");
         return 2;
     }
     if (nonblocking) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
@@ -143,6 +145,7 @@ int main(int argc, char** argv) {
     try {
         TerminalOptions options;
         options.blink = !steady;
+        options.mouse = !(counting && argc == 3);
         TerminalDevice device(options);
         ClockRandom random;
         Console con(device, random);

@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -92,6 +93,9 @@ struct Answers {
     // xterm's meta-sends-escape mode (1036) as DECRQM reports it: 1 set, 2
     // reset; libvterm knows no such mode and says 0.
     int meta_mode = 0;
+    // Whether DECRQM says the terminal knows mode 1006, the SGR mouse
+    // reports, as libvterm does; otherwise it says 0.
+    bool knows_sgr_mouse = true;
 };
 
 // xterm's own palette, which a terminal that does not say otherwise is
@@ -276,6 +280,23 @@ class Emulator {
         return out;
     }
     void resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
+    // A press and a release of `button` (1 the first) on the 0-based cell,
+    // reported to the program as the terminal reports the mouse: only where
+    // the program switched the reports on, in the encoding it chose.
+    void click(int x, int y, int button = 1) {
+        vterm_mouse_move(vt_, y, x, VTERM_MOD_NONE);
+        vterm_mouse_button(vt_, button, true, VTERM_MOD_NONE);
+        vterm_mouse_button(vt_, button, false, VTERM_MOD_NONE);
+    }
+    // Whether the terminal sends SGR mouse reports now, tried with a click
+    // on its top left cell (beside the program's screen in a terminal larger
+    // than 80x25, so no key). Without them libvterm still reports a click,
+    // in the oldest form, which the program drops.
+    bool reports_mouse() {
+        const std::size_t before = replies_.size();
+        click(0, 0);
+        return replies_.find("\x1b[<", before) != std::string::npos;
+    }
 
     int columns() const { return size().second; }
     int rows() const { return size().first; }
@@ -430,6 +451,8 @@ class Emulator {
         const std::string_view reply(s, length);
         if (reply == "\x1b[?1036;0$y" && e.answers_.meta_mode != 0) {
             e.replies_ += "\x1b[?1036;" + std::to_string(e.answers_.meta_mode) + "$y";
+        } else if (reply.starts_with("\x1b[?1006;") && !e.answers_.knows_sgr_mouse) {
+            e.replies_ += "\x1b[?1006;0$y";
         } else {
             e.replies_.append(reply);
         }
@@ -570,7 +593,14 @@ class DriverRun {
 
     // Sent while the test reads the driver's output, so a long paste can
     // wait in the terminal while the driver is busy.
-    void type(std::string_view bytes) { to_send_ += bytes; }
+    void type(std::string_view bytes) { send_later(bytes, false); }
+    // From now on the terminal is far away: what it sends arrives 300 ms
+    // late, in order, and each batch of its answers is split at a random
+    // byte, the rest coming up to a second later still.
+    void slow_link(std::uint32_t seed) {
+        slow_ = true;
+        link_random_.seed(seed);
+    }
     void signal(int sig) { kill(pid_, sig); }
     void resize(Size size, Emulator& term) {
         winsize ws{};
@@ -583,6 +613,9 @@ class DriverRun {
     // driver writes meanwhile piles up in the terminal. True when the
     // terminal was full (as much waited as it holds).
     bool stall() {
+        for (Delayed& d : delayed_)
+            to_send_ += d.bytes;
+        delayed_.clear();
         while (!to_send_.empty()) {
             pollfd out{master_, POLLOUT, 0};
             poll(&out, 1, 1000);
@@ -620,9 +653,15 @@ class DriverRun {
             if (closed_) return false;
             // The terminal answers what the device asked of it in what it
             // was just fed.
-            to_send_ += term.replies();
-            const auto left = give_up - std::chrono::steady_clock::now();
+            send_later(term.replies(), true);
+            const auto now = std::chrono::steady_clock::now();
+            while (!delayed_.empty() && delayed_.front().due <= now) {
+                to_send_ += delayed_.front().bytes;
+                delayed_.erase(delayed_.begin());
+            }
+            auto left = give_up - now;
             if (left <= 0s) return false;
+            if (!delayed_.empty()) left = std::min(left, delayed_.front().due - now);
             const short sending = to_send_.empty() ? 0 : POLLOUT;
             pollfd fds[2] = {{master_, static_cast<short>(POLLIN | sending), 0},
                              {errors_, POLLIN, 0}};
@@ -647,6 +686,32 @@ class DriverRun {
         }
     }
 
+    // What the terminal sends, over the link; answers are split over a slow
+    // one. Bytes queue up behind the ones before, so nothing overtakes.
+    void send_later(std::string_view bytes, bool answers) {
+        if (bytes.empty()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!slow_) {
+            delayed_.push_back({now, std::string(bytes)});
+            return;
+        }
+        auto due = std::max(now + 300ms, delayed_.empty() ? now : delayed_.back().due);
+        std::size_t cut = 0;
+        if (answers && bytes.size() > 1) {
+            cut = 1 + link_random_() % (bytes.size() - 1);
+            delayed_.push_back({due, std::string(bytes.substr(0, cut))});
+            due += std::chrono::milliseconds(link_random_() % 1001);
+        }
+        delayed_.push_back({due, std::string(bytes.substr(cut))});
+    }
+    struct Delayed {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
+
+    bool slow_ = false;
+    std::mt19937 link_random_;
+    std::vector<Delayed> delayed_;
     pid_t pid_ = -1;
     int master_ = -1;
     int errors_ = -1;
@@ -692,6 +757,9 @@ struct Case {
     // terminal's line-drawing set and the rest as ASCII, and nothing is
     // typed as UTF-8.
     bool plain_locale = false;
+    // The terminal is far away (DriverRun::slow_link): its answers come
+    // after the device's first screen, so that one is not compared.
+    bool slow_link = false;
 };
 
 // A terminal type built with tic for one test, in a directory of its own,
@@ -911,6 +979,7 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
     }
     int full_stalls = 0;
     DriverRun run(environment, c.size, arguments);
+    if (c.slow_link) run.slow_link(c.seed);
 
     // The same script on a model of the test's own.
     ScriptedDevice model_device;
@@ -931,9 +1000,11 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
 
         const int left = (size.columns - Screen::columns) / 2;
         const int top = (size.rows - Screen::rows) / 2;
-        const Comparison shown = compare(model.screen(), term, c, left, top);
-        ASSERT_EQ(shown.terminal_rows, shown.model_rows) << run.errors();
-        ASSERT_TRUE(shown.differences.empty()) << joined(shown.differences) << run.errors();
+        if (!c.slow_link || batch > 0) {
+            const Comparison shown = compare(model.screen(), term, c, left, top);
+            ASSERT_EQ(shown.terminal_rows, shown.model_rows) << run.errors();
+            ASSERT_TRUE(shown.differences.empty()) << joined(shown.differences) << run.errors();
+        }
 
         if (c.resizes && sizes() % 3 == 0) {
             const Size to_small = small[sizes() % small.size()];
@@ -993,7 +1064,9 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
         if (at + 7 < out.size() && (out[at + 7] == 'h' || out[at + 7] == 'l'))
             meta_changes += out[at + 7];
     }
-    if (c.answers.meta_mode == 0) {
+    // Over a slow link the mode is turned on before the answer can come,
+    // and set back off unless the answer said it was on.
+    if (c.answers.meta_mode == 0 && !c.slow_link) {
         EXPECT_EQ(meta_changes, "")
             << "meta mode changed where the terminal did not say how it had it";
     } else {
@@ -1001,6 +1074,13 @@ TEST_P(TerminalProperty, EmulatedTerminalShowsTheModel) {
         EXPECT_EQ(meta_changes.front(), 'h') << "meta mode not turned on";
         EXPECT_EQ(meta_changes.back(), c.answers.meta_mode == 1 ? 'h' : 'l')
             << "meta mode not set back as it was";
+    }
+    // Every colour of the palette is asked for where the device draws in it.
+    if (c.colours == Colours::ansi8 || c.colours == Colours::ansi16) {
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NE(out.find("\x1b]4;" + std::to_string(i) + ";?"), std::string::npos)
+                << "palette colour " << i << " not asked for";
+        }
     }
     if (c.sent != nullptr) {
         EXPECT_NE(run.output().find(c.sent), std::string::npos)
@@ -1083,6 +1163,18 @@ INSTANTIATE_TEST_SUITE_P(
         // shades, Greek letters, card suits) two columns wide.
         Case{"ambiguous_characters_wide", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, true, false, 23, 40,
              nullptr, nullptr, nullptr, false, {}, true},
+        // Far away, over a link that delays the answers and splits them:
+        // each is still taken in (the light theme, the palette of 16
+        // colours, the probe, the meta mode) and none typed as keys.
+        Case{"slow_link_light_16_colours", {"TERM=rxvt-unicode"}, Colours::ansi16, true, false, {80, 25}, false, false, 27, 15,
+             nullptr, nullptr, nullptr, false,
+             {0xffffff, std::array<int, 16>{0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000cd, 0xcd00cd, 0x00cdcd, 0xfafafa,
+                                            0x7f7f7f, 0xff0000, 0x00ff00, 0xf0f0a0, 0x5c5cff, 0xff00ff, 0xb0f0f0, 0xffffff}, 1},
+             false, false, true},
+        Case{"slow_link_ambiguous_characters_wide", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 28, 15,
+             nullptr, nullptr, nullptr, false, {std::nullopt, std::nullopt, 2}, true, false, true},
+        Case{"slow_link_meta_mode_unknown", {"TERM=xterm-256color"}, Colours::xterm256, true, false, {80, 25}, false, false, 29, 15,
+             nullptr, nullptr, nullptr, false, {0x101010, std::nullopt}, false, false, true},
         Case{"mlterm_8_colours", {"TERM=mlterm"}, Colours::ansi8, true, false, {80, 25}, false, false, 20, 40},
         // Erasing (ech, el) that leaves the terminal's own background
         // whatever the current one (no bce).
@@ -1105,7 +1197,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What a terminal may send besides keys, and broken or foreign text: each
 // must be dropped whole, leaving the keys around it as they were.
 constexpr std::array<std::string_view, 19> not_keys = {
-    "\x1b[<0;12;5M",                     // mouse press, SGR form
+    "\x1b[<2;12;5M",                     // right button press, SGR form
     "\x1b[<0;12;5m",                     // and its release
     "\x1b[<35;80;25M",                   // mouse motion
     "\x1b[M !!",                         // mouse press, oldest form
@@ -1131,13 +1223,14 @@ struct Typed {
     std::string_view bytes;
     Key key;
 };
-constexpr std::array<Typed, 9> typed_text = {{
-    {"\xc3\xa9", {130, 0}},      // é
-    {"\xc3\xbc", {129, 0}},      // ü
-    {"\xc4\x8d", {'c', 0}},      // č
-    {"\xc5\xa0", {'S', 0}},      // Š
-    {"\xc4\x91", {'d', 0}},      // đ
-    {"\xe2\x96\x91", {176, 0}},  // light shade
+constexpr std::array<Typed, 10> typed_text = {{
+    {"\x1b[<0;12;5M", {0, 255, 12, 5}},  // a click on the screen's cell (12, 5)
+    {"\xc3\xa9", {130, 0}},              // é
+    {"\xc3\xbc", {129, 0}},              // ü
+    {"\xc4\x8d", {'c', 0}},              // č
+    {"\xc5\xa0", {'S', 0}},              // Š
+    {"\xc4\x91", {'d', 0}},              // đ
+    {"\xe2\x96\x91", {176, 0}},          // light shade
     {"\r", {13, 0}},
     {"\t", {9, 0}},
     {"\x7f", {8, 0}},
@@ -1190,6 +1283,153 @@ TEST(TerminalInput, LongPasteWithReportsAndBrokenBytesArrivesAsItsKeysInOrder) {
     const std::optional<int> status = run.read_to_exit(term);
     ASSERT_TRUE(status.has_value()) << "the driver did not end\n" << run.errors();
     EXPECT_EQ(*status, 0) << run.errors();
+}
+
+// The terminal's mouse: a click reaches the program as the pointer on the
+// screen's own cell, the centring taken off; a click beside the screen and
+// the other buttons are no keys.
+TEST(TerminalMouse, ClicksArriveOnTheScreensCells) {
+    Emulator term(100, 30);
+    DriverRun run({"LC_ALL=C.UTF-8", "TERM=xterm-256color"}, {100, 30}, {"keys"});
+    ASSERT_TRUE(run.read_to_marker(0, term)) << "the driver did not start\n" << run.errors();
+    ASSERT_TRUE(term.reports_mouse()) << "the mouse reports are off";
+    // The screen starts at the terminal's column 11 and row 3.
+    term.click(10 + 11, 2 + 4);      // the screen's (12, 5)
+    term.click(5, 10);               // beside the screen
+    term.click(10 + 79, 2 + 24, 3);  // the right button
+    term.click(10 + 79, 2 + 24);     // the screen's last cell
+    run.type(term.replies());        // the clicks first, then the keys
+    run.type("a\x1b[21~");
+    ASSERT_TRUE(run.read_to_marker(1, term)) << "no count from the driver\n"
+                                             << run.errors() << term.text();
+    std::uint64_t sum = 0;
+    for (const Key k : {Key{0, 255, 12, 5}, Key{0, 255, 80, 25}, Key{'a', 0}})
+        sum = key_checksum(sum, k);
+    const std::string shown = term.row_text(2, 10, 80);
+    EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1),
+              "keys 3 sum " + std::to_string(sum));
+    run.type("g");
+    ASSERT_EQ(run.read_to_exit(term), 0) << run.errors();
+    EXPECT_FALSE(term.reports_mouse()) << "the mouse reports are still on after the run";
+}
+
+// The reports go on only where the terminal's entry or its answer says it
+// has them, and never with --no-mouse; they go off again on every way out,
+// and while the program is stopped.
+TEST(TerminalMouse, ReportsOnWhereTheTerminalHasThemAndOffOnEveryWayOut) {
+    enum class Out { keys, sigterm, sighup, crash, stop_and_go };
+    const std::string reports_on = "\x1b[?1000h\x1b[?1006h";
+    const std::string reports_off = "\x1b[?1006l\x1b[?1000l";
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        std::vector<std::string> arguments;
+        bool knows_sgr_mouse;
+        bool on;
+        Out out;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"entry with kmous and XM, to the end",
+         {"TERM=xterm-256color"},
+         {"keys"},
+         true,
+         true,
+         Out::keys,
+         0},
+        {"SIGTERM", {"TERM=xterm-256color"}, {"keys"}, true, true, Out::sigterm, 143},
+        {"SIGHUP", {"TERM=xterm-256color"}, {"keys"}, true, true, Out::sighup, 129},
+        {"a crash", {"TERM=xterm-256color"}, {"keys"}, true, true, Out::crash, 139},
+        {"stopped and continued",
+         {"TERM=xterm-256color"},
+         {"keys"},
+         true,
+         true,
+         Out::stop_and_go,
+         0},
+        {"entry without them, the terminal says it has them",
+         {"TERM=vt220"},
+         {"keys"},
+         true,
+         true,
+         Out::keys,
+         0},
+        {"entry without them, the terminal does not know",
+         {"TERM=vt220"},
+         {"keys"},
+         false,
+         false,
+         Out::keys,
+         0},
+        {"the oldest reports in the entry, the terminal does not know",
+         {"TERM=screen"},
+         {"keys"},
+         false,
+         false,
+         Out::keys,
+         0},
+        {"with --no-mouse",
+         {"TERM=xterm-256color"},
+         {"keys", "nomouse"},
+         true,
+         false,
+         Out::keys,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answers answers;
+        answers.knows_sgr_mouse = c.knows_sgr_mouse;
+        Emulator term(100, 30, answers);
+        std::vector<std::string> environment = {"LC_ALL=C.UTF-8"};
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        if (c.out == Out::crash) {
+            // The crash goes on to the handler the driver found at start; in
+            // the sanitizer run that is AddressSanitizer's, which is told to
+            // leave this one, the test's own, alone.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                  (asan && *asan ? ":" : "") + "handle_segv=0");
+        }
+        DriverRun run(environment, {100, 30}, c.arguments);
+        ASSERT_TRUE(run.read_to_marker(0, term)) << "the driver did not start\n" << run.errors();
+        EXPECT_EQ(term.reports_mouse(), c.on);
+        switch (c.out) {
+            case Out::keys:
+                run.type("\x1b[21~g");
+                break;
+            case Out::sigterm:
+                run.signal(SIGTERM);
+                break;
+            case Out::sighup:
+                run.signal(SIGHUP);
+                break;
+            case Out::crash:
+                run.signal(SIGSEGV);
+                break;
+            case Out::stop_and_go:
+                // Without a job-control shell around it the stop may not
+                // hold, so the reports going off is seen in the output, and
+                // on again after it.
+                run.signal(SIGTSTP);
+                EXPECT_TRUE(run.read_until_shown(term, [&] {
+                    return run.output().find(reports_off) != std::string::npos;
+                })) << "the mouse reports stay on while the program is stopped";
+                run.signal(SIGCONT);
+                EXPECT_TRUE(run.read_until_shown(term, [&] {
+                    const std::size_t off = run.output().find(reports_off);
+                    return run.output().find(reports_on, off) != std::string::npos;
+                })) << "the mouse reports are not back after the stop";
+                EXPECT_TRUE(term.reports_mouse());
+                run.type("\x1b[21~g");
+                break;
+        }
+        EXPECT_EQ(run.read_to_exit(term), c.status) << run.errors();
+        EXPECT_FALSE(term.reports_mouse()) << "the mouse reports are still on after the run";
+        if (!c.on) {
+            EXPECT_EQ(run.output().find("\x1b[?1000h"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

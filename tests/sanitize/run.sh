@@ -4,9 +4,12 @@
 # tests that run our code itself (the unit tests, the terminal property test,
 # the fuzz targets' corpora and the tmux scenarios, which then run the
 # sanitized program), and then each fuzz target fuzzes for a bounded time.
-# Any finding fails the run. The browser tests run the page's WebAssembly,
-# which no sanitizer sees, and the X emulator tests check the emulators'
-# pixels, which the native build's tests already do: they are left out.
+# Any finding fails the run. Leaks are checked as each program exits; the
+# program built so leaves its terminal's session first, since a terminal that
+# goes away could otherwise hang the check (leak_check_apart.cpp says how).
+# The browser tests run the page's WebAssembly, which no sanitizer sees, and
+# the X emulator tests check the emulators' pixels, which the native build's
+# tests already do: they are left out.
 #
 #   tests/sanitize/run.sh [BUILD_DIR]      (default build-asan)
 #

@@ -31,6 +31,11 @@ inline constexpr Key ctrl_s{key::ctrl_s, 0};
 inline constexpr Key ch(char c) {
     return Key{static_cast<std::uint8_t>(c), 0};
 }
+// A click or a tap on the cell at column x, row y of the screen.
+inline constexpr Key pointer(int x, int y) {
+    return Key{key::extended, scan::pointer, static_cast<std::uint8_t>(x),
+               static_cast<std::uint8_t>(y)};
+}
 }  // namespace keys
 
 // Forced draws first, in order (each taken modulo the bound), then a

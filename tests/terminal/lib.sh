@@ -39,9 +39,14 @@
 #                                       from the main menu to the exit item:
 #                                       status 0 and the terminal restored
 #   fail MESSAGE                        ends the scenario, showing the screen
+#   end_at_exit PID                     the scenario's end ends PID too
 #
 # Set SUDBINKA to the program (ctest does, and SUDBINKA_JOB_SHELL to the
-# job-control helper). TERM inside the session is tmux-256color unless
+# job-control helper). With SUDBINKA_SLOW_LINK naming the slow-link relay
+# (slow_link.cpp) the program runs behind it, as over ssh to a far machine:
+# every byte 300 ms late, the terminal's answers split; program_pid is then
+# the relay's, and the relay's log is $work/link.log. A scenario may add
+# tmux settings to $work/tmux.conf before start_program. TERM inside the session is tmux-256color unless
 # SUDBINKA_TEST_TERM says otherwise. KEEP_WORK=1 keeps the work directory
 # (wrapper, stty records, status) for a look after a failure.
 
@@ -60,18 +65,33 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/sudbinka-terminal.XXXXXX")
 session=sudbinka
 
-tm() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
+: >"$work/tmux.conf"
+tm() { tmux -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
 
+# Every process the scenario starts carries SUDBINKA_TEST_RUN=$work in its
+# environment (run.sh sets it), wherever it ends up: a program that outlives
+# its terminal has left tmux's tree of processes, and may have left the
+# terminal's session too. A process that writes over its own environment
+# (a server that sets its title there) is named in $work/end.pids instead
+# (end_at_exit PID). This sh snippet ends them all.
+end_leftovers="for f in \$(grep -lzxF 'SUDBINKA_TEST_RUN=$work' /proc/[0-9]*/environ 2>/dev/null); do
+    p=\${f#/proc/}; kill -KILL \${p%/environ} 2>/dev/null; done
+    [ ! -f '$work/end.pids' ] || kill -KILL \$(cat '$work/end.pids') 2>/dev/null; true"
+end_at_exit() { echo "$1" >>"$work/end.pids"; }
+
+# The scenario's end, passed or failed, ends everything it started.
 cleanup() {
     tm kill-server >/dev/null 2>&1 || true
+    sh -c "$end_leftovers"
     [[ -n "${KEEP_WORK:-}" ]] || rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 # A scenario killed outright (a ctest timeout) runs no trap; this watchdog,
-# in a session of its own, then ends its tmux server and with it the program.
+# in a session of its own, then ends its tmux server and what it started.
 setsid sh -c "while kill -0 $$ 2>/dev/null; do sleep 1; done
     tmux -S '$work/tmux.socket' kill-server 2>/dev/null
+    $end_leftovers
     [ -n '${KEEP_WORK:-}' ] || rm -rf '$work'" </dev/null >/dev/null 2>&1 &
 
 screen_text() { tm capture-pane -p -t "$session"; }
@@ -105,6 +125,10 @@ fail() {
         echo "--- screen ---"
         screen_text || true
         echo "--------------"
+    fi
+    if [[ -n "${SUDBINKA_SLOW_LINK:-}" && -f "$work/link.log" ]]; then
+        echo "--- slow link (SUDBINKA_LINK_SEED repeats its splits) ---"
+        cat "$work/link.log"
     fi
     exit 1
 }
@@ -223,14 +247,18 @@ send_keys() { tm send-keys -t "$session" "$@"; }
 start_program() {
     local cols=$1 rows=$2
     printf '%s\n' "${3:-exec \"\$SUDBINKA\"}" >"$work/program.sh"
+    local run_program='. ./program.sh'
+    [[ -z "${SUDBINKA_SLOW_LINK:-}" ]] ||
+        run_program="exec \"$SUDBINKA_SLOW_LINK\" link.log sh ./program.sh"
     cat >"$work/run.sh" <<EOF
 export TERM=${SUDBINKA_TEST_TERM:-tmux-256color}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset COLORTERM NO_COLOR
 export SUDBINKA='$SUDBINKA' SUDBINKA_JOB_SHELL='${SUDBINKA_JOB_SHELL:-}'
+export SUDBINKA_TEST_RUN='$work'
 cd '$work'
 stty -a >stty.before
-sh -c 'echo \$\$ >pid.new && mv pid.new pid && . ./program.sh'
+sh -c 'echo \$\$ >pid.new && mv pid.new pid && $run_program'
 echo \$? >status.new
 stty -a >stty.after 2>/dev/null
 mv status.new status
@@ -261,6 +289,12 @@ expect_terminal_restored() {
     fi
     diff -u "$before" "$after" ||
         fail "the terminal modes after the run differ from those before it"
+    if [[ -n "${SUDBINKA_SLOW_LINK:-}" ]]; then
+        grep -qx "modes restored" "$work/link.log" ||
+            fail "behind the slow link, the program's terminal modes were not restored"
+        grep -q "^split " "$work/link.log" ||
+            fail "the slow link split no answer of the terminal's: the run tested nothing"
+    fi
 }
 
 # From the main menu, out through "IZLAZAK IZ SUDBINKE": the run must end

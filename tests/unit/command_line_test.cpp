@@ -88,6 +88,17 @@ TEST(CommandLine, ArgumentsDecideTheAction) {
     }
 }
 
+TEST(CommandLine, NoMouseLeavesTheMouseAloneAndNothingElse) {
+    using Args = std::vector<std::string_view>;
+    EXPECT_TRUE(parse_command_line(Args{}).terminal.mouse);
+    EXPECT_TRUE(parse_command_line(Args{"--no-blink"}).terminal.mouse);
+    const CommandLine got = parse_command_line(Args{"--no-mouse", "--no-mouse"});
+    EXPECT_EQ(got.action, Action::run);
+    EXPECT_FALSE(got.terminal.mouse);
+    EXPECT_TRUE(got.terminal.blink);
+    EXPECT_EQ(parse_command_line(Args{"--no-mouse=yes"}).action, Action::refuse);
+}
+
 TEST(CommandLine, HelpFitsATerminalAndNamesEveryOption) {
     const std::string help(help_text());
     ASSERT_FALSE(help.empty());
@@ -99,7 +110,7 @@ TEST(CommandLine, HelpFitsATerminalAndNamesEveryOption) {
         EXPECT_EQ(line.find('\t'), std::string::npos) << line;
     }
     EXPECT_EQ(help.rfind("Usage: sudbinka [OPTION]...\n", 0), 0u);
-    for (const char* option : {"--no-blink", "--help", "--version"}) {
+    for (const char* option : {"--no-blink", "--no-mouse", "--help", "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos);
         // What the help lists, the parser takes.

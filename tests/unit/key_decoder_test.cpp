@@ -19,6 +19,9 @@ constexpr Key code(std::uint8_t c) {
 constexpr Key scan(std::uint8_t s) {
     return Key{0, s};
 }
+constexpr Key click(std::uint8_t column, std::uint8_t row) {
+    return Key{0, 255, column, row};  // the pointer's scan code
+}
 
 std::vector<Key> drain(KeyDecoder& d) {
     std::vector<Key> keys;
@@ -49,6 +52,8 @@ void check(const std::vector<Case>& cases) {
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].code, c.keys[i].code) << "key " << i;
             EXPECT_EQ(got[i].scan, c.keys[i].scan) << "key " << i;
+            EXPECT_EQ(got[i].column, c.keys[i].column) << "key " << i;
+            EXPECT_EQ(got[i].row, c.keys[i].row) << "key " << i;
         }
     }
 }
@@ -159,7 +164,6 @@ TEST(KeyDecoder, ReportsAndUnknownSequencesAreDroppedWhole) {
     check({
         {"X10 mouse report", "\x1b[M !!x", {code('x')}},
         {"X10 mouse report with high bytes", "\x1b[M\xe0\xff\xf0x", {code('x')}},
-        {"SGR mouse press", "\x1b[<0;12;5Mx", {code('x')}},
         {"SGR mouse release", "\x1b[<0;12;5mx", {code('x')}},
         {"urxvt mouse", "\x1b[32;12;5Mx", {code('x')}},
         {"bracketed paste keeps its text",
@@ -205,6 +209,8 @@ TEST(KeyDecoder, LateAnswersToTheDevicesQueriesAreNoKeys) {
         {"Esc, and a late answer right behind it",
          "\x1b\x1b[?62;22c\x1b\x1b[?1036;2$y",
          {code(27), code(27)}},
+        {"Esc, and a cursor position right behind it", "\x1b\x1b[12;3R", {code(27)}},
+        {"Esc, and a colour right behind it", "\x1b\x1b]11;rgb:0/0/0\a", {code(27)}},
         {"all answers at once between keys",
          "a\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[?1036;2$y\x1b[3;1R\x1b[3;3R\x1b[?62;22cb",
          {code('a'), code('b')}},
@@ -230,6 +236,101 @@ TEST(KeyDecoder, ReportsAreKeptWholeWhileAskedFor) {
     d.keep_reports(false);
     d.feed(answers[2], 20'000);
     EXPECT_TRUE(d.take_reports().empty());
+}
+
+// A click in the SGR encoding is the pointer on the terminal's cell; every
+// other mouse report, and every broken one, is dropped whole.
+TEST(KeyDecoder, SgrMouseReports) {
+    check({
+        {"press of the first button", "\x1b[<0;12;5Mx", {click(12, 5), code('x')}},
+        {"at the top left", "\x1b[<0;1;1M", {click(1, 1)}},
+        {"with Shift, Meta, Ctrl",
+         "\x1b[<4;2;3M\x1b[<8;2;3M\x1b[<28;2;3M",
+         {click(2, 3), click(2, 3), click(2, 3)}},
+        {"largest cell", "\x1b[<0;255;255M", {click(255, 255)}},
+        {"press then release is one click", "\x1b[<0;7;9M\x1b[<0;7;9m", {click(7, 9)}},
+        {"middle and right buttons", "\x1b[<1;7;9M\x1b[<2;7;9Mx", {code('x')}},
+        {"wheel", "\x1b[<64;7;9M\x1b[<65;7;9Mx", {code('x')}},
+        {"drag", "\x1b[<32;7;9Mx", {code('x')}},
+        {"beyond column 255", "\x1b[<0;256;5Mx", {code('x')}},
+        {"beyond row 255", "\x1b[<0;5;1000Mx", {code('x')}},
+        {"cell 0", "\x1b[<0;0;5M\x1b[<0;5;0Mx", {code('x')}},
+        {"two numbers", "\x1b[<0;12Mx", {code('x')}},
+        {"four numbers", "\x1b[<0;12;5;1Mx", {code('x')}},
+        {"an empty number", "\x1b[<0;;5M\x1b[<;1;5M\x1b[<0;1;Mx", {code('x')}},
+        {"six digits", "\x1b[<0;000012;5Mx", {code('x')}},
+        {"a colon", "\x1b[<0:1;12;5Mx", {code('x')}},
+        {"a second <", "\x1b[<<0;12;5Mx", {code('x')}},
+        {"another final byte", "\x1b[<0;12;5Hx", {code('x')}},
+        {"with an intermediate", "\x1b[<0;12;5 Mx", {code('x')}},
+        {"unfinished", "\x1b[<0;12;5", {}},
+        {"broken off by a key", "\x1b[<0;12\x1b[A", {scan(72)}},
+    });
+}
+
+TEST(KeyDecoder, SgrClickAcrossReadsAndBesideKeptReports) {
+    KeyDecoder d;
+    d.keep_reports(true);
+    d.feed("\x1b[<0;4", 0);
+    d.feed("0;1", 10);
+    d.feed("2M\x1b[?62;22c", 20);
+    d.advance(10'000);
+    EXPECT_EQ(drain(d), std::vector<Key>{click(40, 12)});
+    // A click is never a report kept for the device.
+    EXPECT_EQ(d.take_reports(), std::vector<std::string>{"\x1b[?62;22c"});
+
+    // One that stops part way is dropped once its time is up.
+    d.feed("\x1b[<0;40;1", 20'000);
+    d.advance(20'000 + 1'000);
+    d.feed("2Mx", 22'000);
+    EXPECT_EQ(drain(d), (std::vector<Key>{code('2'), code('M'), code('x')}));
+}
+
+// Over a slow link the device's answers may come a second late and split
+// anywhere. While they are awaited no part of one is typed, and an Esc
+// beside one stays the Esc key.
+TEST(KeyDecoder, AnswersSplitAnywhereWhileAwaitedAreNoKeys) {
+    const std::string answers[] = {"\x1b]11;rgb:ffff/ffff/dddd\x1b\\", "\x1b]4;15;rgb:ff/ff/ff\a",
+                                   "\x1b[?1036;3$y", "\x1b[12;3R", "\x1b[?62;22c"};
+    for (const std::string& answer : answers) {
+        for (const bool esc_before : {false, true}) {
+            const std::string bytes = "q" + std::string(esc_before ? "\x1b" : "") + answer + "w";
+            for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+                SCOPED_TRACE(testing::PrintToString(bytes) + " cut at " + std::to_string(cut));
+                KeyDecoder d;
+                d.await_answers(2000);
+                d.feed(bytes.substr(0, cut), 0);
+                // The device sleeps until the deadline, or until more comes.
+                d.advance(std::min<KeyDecoder::Millis>(d.deadline().value_or(1000), 1000));
+                d.feed(bytes.substr(cut), 1000);
+                d.advance(1100);
+                d.await_answers(0);
+                d.advance(10'000);
+                std::vector<Key> expected = {code('q'), code('w')};
+                if (esc_before) expected.insert(expected.begin() + 1, code(27));
+                EXPECT_EQ(drain(d), expected);
+            }
+        }
+    }
+}
+
+TEST(KeyDecoder, EscWaitsForAnAnswerOnlyWhileOneIsAwaited) {
+    KeyDecoder d;
+    d.await_answers(2000);
+    d.feed("\x1b", 100);
+    EXPECT_EQ(d.deadline(), std::optional<KeyDecoder::Millis>(2000));
+    d.advance(1999);
+    EXPECT_FALSE(d.has_key());
+    d.advance(2000);
+    EXPECT_EQ(drain(d), std::vector<Key>{code(27)});
+    // Once the answers are in, an Esc is decided by its own delay again.
+    d.feed("\x1b", 3000);
+    d.await_answers(0);
+    EXPECT_EQ(d.deadline(), std::optional<KeyDecoder::Millis>(3025));
+    // Typed keys never wait.
+    d.await_answers(10'000);
+    d.feed("\x1brx", 3001);
+    EXPECT_EQ(drain(d), (std::vector<Key>{code(27), scan(19), code('x')}));
 }
 
 TEST(KeyDecoder, TypedUtf8BecomesCodePage437) {

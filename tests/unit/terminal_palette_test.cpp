@@ -24,6 +24,11 @@ Attribute colours(int fg, int bg, bool blink = false) {
     return a;
 }
 
+// A terminal that says nothing of its colours: xterm's palette is assumed.
+TerminalLook unanswered(ColourDepth depth, bool own_colours) {
+    return TerminalLook{depth, own_colours, std::nullopt, xterm_palette};
+}
+
 Attribute start_attribute() {
     Attribute a;
     a.own_fg = true;
@@ -49,7 +54,7 @@ struct StyleCase {
 
 void expect_style(const StyleCase& c) {
     SCOPED_TRACE(c.name);
-    const CellStyle got = cell_style(c.attr, c.depth, c.own_colours);
+    const CellStyle got = cell_style(c.attr, unanswered(c.depth, c.own_colours));
     EXPECT_EQ(got.fg, c.expected.fg);
     EXPECT_EQ(got.bg, c.expected.bg);
     EXPECT_EQ(got.bold, c.expected.bold);
@@ -172,9 +177,9 @@ TEST(CellStyle, TrueColourIsTheExactVgaPalette) {
     };
     for (int c = 0; c < 16; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(cell_style(colours(c, 1), ColourDepth::direct, true).fg, vga[c]);
+        EXPECT_EQ(cell_style(colours(c, 1), unanswered(ColourDepth::direct, true)).fg, vga[c]);
         if (c < 8) {
-            EXPECT_EQ(cell_style(colours(15, c), ColourDepth::direct, true).bg, vga[c]);
+            EXPECT_EQ(cell_style(colours(15, c), unanswered(ColourDepth::direct, true)).bg, vga[c]);
         }
     }
 }
@@ -184,8 +189,8 @@ TEST(CellStyle, EveryPcColourHasItsOwnTerminalColour) {
          {ColourDepth::colours16, ColourDepth::colours256, ColourDepth::direct}) {
         for (int a = 0; a < 16; ++a) {
             for (int b = a + 1; b < 16; ++b) {
-                EXPECT_NE(cell_style(colours(a, 0), depth, true).fg,
-                          cell_style(colours(b, 0), depth, true).fg)
+                EXPECT_NE(cell_style(colours(a, 0), unanswered(depth, true)).fg,
+                          cell_style(colours(b, 0), unanswered(depth, true)).fg)
                     << a << " and " << b;
             }
         }

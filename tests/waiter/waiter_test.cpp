@@ -6,8 +6,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -198,6 +204,52 @@ TEST(TerminalWaiter, ReturnsWhenAShortLimitRunsOut) {
         EXPECT_EQ(waiter.wait(true, &limit, woken), 0);
         EXPECT_FALSE(woken.signalled || woken.readable);
     }
+}
+
+namespace {
+
+void on_nudge(int) {}
+
+}  // namespace
+
+// A signal that cuts the queue's wait short is no refusal: the wait says so
+// (EINTR), and the waiter keeps waiting in its queue.
+TEST(TerminalWaiter, KeepsItsQueueWhenASignalCutsTheWaitShort) {
+    if (TerminalWaiter::ways().front() != Way::event_queue) {
+        GTEST_SKIP() << "this build has no event queue (it always polls)";
+    }
+    if (!queue_serves_here()) GTEST_SKIP() << "this kernel does not serve the event queue's wait";
+    struct sigaction nudge {};
+    struct sigaction before {};
+    nudge.sa_handler = on_nudge;
+    sigemptyset(&nudge.sa_mask);
+    sigaction(SIGUSR1, &nudge, &before);
+    FakeTerminal terminal;
+    WakePipe wake;
+    TerminalWaiter waiter(wake.fds[0], Way::event_queue);
+    // Nudged until the wait has returned, so the nudge cannot come too early.
+    std::atomic<bool> returned{false};
+    const pthread_t waiting = pthread_self();
+    std::thread nudger([&returned, waiting] {
+        while (!returned) {
+            pthread_kill(waiting, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const timespec limit{20, 0};
+    TerminalWaiter::Woken woken;
+    const int n = waiter.wait(true, &limit, woken);
+    const int error = errno;
+    returned = true;
+    nudger.join();
+    sigaction(SIGUSR1, &before, nullptr);
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(error, EINTR);
+    EXPECT_EQ(waiter.way(), Way::event_queue);
+    terminal.type("a");
+    EXPECT_GT(waiter.wait(true, &no_time, woken), 0);
+    EXPECT_TRUE(woken.readable);
+    EXPECT_EQ(waiter.way(), Way::event_queue);
 }
 
 // Input the event queue cannot watch (epoll refuses a regular file, as a

@@ -9,8 +9,7 @@ check_menu() {
     expect_style "START SUDBINKE" "fg=default bg=default bold reverse"
     expect_style "POVIJEST SUDBINKE" "fg=default bg=default bold"
     send_keys Down
-    wait_until 20 "the highlight moving" \
-        test "$(style_at "POVIJEST SUDBINKE")" == "fg=default bg=default bold reverse"
+    wait_for_style "POVIJEST SUDBINKE" "fg=default bg=default bold reverse"
     expect_style "START SUDBINKE" "fg=default bg=default bold"
     if screen_colours | grep -q $'\e\\[[0-9;]*\\(3[0-7]\\|4[0-7]\\|38\\|48\\)[;m]'; then
         fail "colours on a monochrome screen"

@@ -21,6 +21,7 @@ send_keys Escape
 send_keys M-r
 wait_for "Odaberite brzinu"
 send_keys Enter
+wait_for_gone "Odaberite brzinu"
 reach_main_menu
 leave_through_credits
 echo "PASS"

@@ -26,8 +26,8 @@ expect_style "START SUDBINKE" "fg=231 bg=248"
 expect_style "IZLAZAK IZ SUDBINKE" "fg=231 bg=124"
 
 tm resize-window -t "$session" -x 80 -y 25
-wait_until 20 "the menu centred in 80x25 again" \
-    test "$(position_of "GLAVNI MENI")" == "30 9"
+at_position() { [[ "$(position_of "$1")" == "$2" ]]; }
+wait_until 20 "the menu centred in 80x25 again" at_position "GLAVNI MENI" "30 9"
 expect_position "IZLAZAK IZ SUDBINKE" "21 20"
 leave_through_credits
 echo "PASS"

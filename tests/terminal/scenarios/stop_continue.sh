@@ -30,8 +30,7 @@ wait_for_style "START SUDBINKE" "fg=231 bg=248"
 [[ "$(tm display-message -p -t "$session" '#{alternate_on}')" == 1 ]] ||
     fail "the program drew its screen on the normal screen after the stop"
 send_keys Down
-wait_until 20 "the highlight moving" \
-    test "$(style_at "POVIJEST SUDBINKE")" == "fg=231 bg=248"
+wait_for_style "POVIJEST SUDBINKE" "fg=231 bg=248"
 
 kill -STOP "$pid"
 wait_until 20 "the program stopping" test -e "$work/job.stopped"

@@ -12,10 +12,11 @@ send_keys Enter
 wait_for "Neki broj:"
 # The bars are columns 36 to 49 of rows 14, 16 and 18.
 bar() { screen_text | sed -n "$1p" | cut -c36-50 | sed 's/ *$//'; }
-wait_until 20 "the name in its bar" test "$(bar 14)" == "Simic é"
+bar_shows() { [[ "$(bar "$1")" == "$2" ]]; }
+wait_until 20 "the name in its bar" bar_shows 14 "Simic é"
 send_keys -l "Đurđa žŽčČ"
 send_keys Enter
-wait_until 20 "the number in its bar" test "$(bar 16)" == "Durda zZcC"
+wait_until 20 "the number in its bar" bar_shows 16 "Durda zZcC"
 send_keys Enter
 wait_for "Prijateljska Sudbinka"
 send_keys Escape

@@ -43,6 +43,8 @@
 //   await page.visible(selector)
 //   await page.click(selector)        a mouse click at the element's centre
 //   await page.tap(selector)          a touch tap there (session.can.touch)
+//   await page.clickAt(x, y)          a mouse click at that point of the viewport
+//   await page.tapAt(x, y)            a touch tap there (session.can.touch)
 //   await page.setSize(width, height) the viewport's new size
 //   await page.accessibility()        the engine's accessibility tree, or null
 //   await page.axe(options)           axe-core's violations on the page as it is: [{ id, impact,
@@ -577,6 +579,15 @@ class PuppeteerPage extends Page {
     await this.native.touchscreen.tap(x, y);
   }
 
+  async clickAt(x, y) {
+    await this.native.mouse.click(x, y);
+  }
+
+  async tapAt(x, y) {
+    if (!this.session.can.touch) throw new Error(`${this.engine} cannot tap`);
+    await this.native.touchscreen.tap(x, y);
+  }
+
   async setSize(width, height) {
     await this.native.setViewport({ ...this.native.viewport(), width, height });
   }
@@ -761,6 +772,15 @@ class WebDriverPage extends Page {
   }
 
   async tap() {
+    throw new Error("webkit cannot tap: its driver has no touch here");
+  }
+
+  async clickAt(x, y) {
+    const at = { x: Math.round(x), y: Math.round(y), origin: "viewport" };
+    await this.native.actions().move(at).press().release().perform();
+  }
+
+  async tapAt() {
     throw new Error("webkit cannot tap: its driver has no touch here");
   }
 

@@ -47,6 +47,9 @@ class Console {
 
     std::uint8_t get_key();
     bool key_waiting();
+    // The pointer, when the last key the device handed out was a click or a
+    // tap on a cell of the screen; empty after every other key.
+    const std::optional<Key>& pointer() const { return pointer_; }
     void pause_ms(unsigned ms);
 
     // Cleared screen, whole-screen window, start attribute.
@@ -67,5 +70,6 @@ class Console {
     Screen screen_;
     ConsoleMode mode_ = ConsoleMode::colour;
     std::optional<std::uint8_t> pending_scan_;
+    std::optional<Key> pointer_;
     bool break_disabled_ = false;
 };

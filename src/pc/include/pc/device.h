@@ -11,10 +11,14 @@ class Screen;
 
 // One key press as the PC reports it: a character key has its code; a key
 // without a character (arrows, function keys, Alt combinations) has code 0
-// and its scan code.
+// and its scan code. A mouse click or a finger's tap on the screen comes the
+// same way, as code 0 and `scan::pointer`, with the cell it landed on.
 struct Key {
     std::uint8_t code = 0;
     std::uint8_t scan = 0;
+    // The pointer's cell, 1-based; 0 for every key of the keyboard.
+    std::uint8_t column = 0;
+    std::uint8_t row = 0;
 
     bool operator==(const Key&) const = default;
 };

@@ -1,7 +1,8 @@
 // The PC's names for the codes the program reads and the colours it draws
 // with. A character key reads as its code; a key without a character reads
-// as `key::extended` and then its scan code. The decoders, the screens and
-// the tests all spell keys and colours through these names.
+// as `key::extended` and then its scan code, and so does the pointer. The
+// decoders, the screens and the tests all spell keys and colours through
+// these names.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,9 @@ inline constexpr std::uint8_t insert = 82;
 inline constexpr std::uint8_t del = 83;
 inline constexpr std::uint8_t f11 = 133;
 inline constexpr std::uint8_t f12 = 134;
+// Not a key of the keyboard: the pointer on a cell of the screen. No key
+// reports this code, and none of the screens reads it as a key of its own.
+inline constexpr std::uint8_t pointer = 255;
 
 // The scan code of each letter key, a to z, as Alt+letter reports it.
 inline constexpr std::uint8_t letters[26] = {

@@ -1,6 +1,7 @@
 // What the terminal says about itself when the device asks at start: its own
 // background colour (OSC 11), the colours its palette shows (OSC 4), whether
-// the user has xterm's meta-sends-escape mode on (DECRQM for mode 1036), and
+// the user has xterm's meta-sends-escape mode on (DECRQM for mode 1036),
+// whether it has the SGR mouse reports (mode 1006), and
 // how wide it draws a character East Asian terminals may draw wide (two
 // cursor position reports, CSI 6n, around one such character). The questions
 // end with one every terminal answers, the primary device attributes
@@ -22,6 +23,9 @@ struct TerminalAnswers {
     // xterm's mode 1036 as the terminal has it now; nothing where the
     // terminal does not know the mode or did not answer.
     std::optional<bool> meta_sends_escape;
+    // Whether the terminal knows mode 1006, the SGR mouse reports; nothing
+    // where it did not answer.
+    std::optional<bool> sgr_mouse;
     // The cursor's column in each cursor position report, in order.
     std::vector<int> cursor_columns;
     // The device attributes have come: nothing more is coming.

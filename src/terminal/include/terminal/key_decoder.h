@@ -3,7 +3,9 @@
 // (arrows, function keys, Alt+letter) becomes code 0 with its PC scan code.
 // Whatever a PC keyboard could not have sent (mouse reports, paste markers,
 // focus reports, modified keys, characters code page 437 lacks, broken
-// UTF-8) is dropped whole, never handed on as Esc followed by letters.
+// UTF-8) is dropped whole, never handed on as Esc followed by letters. The
+// one mouse report taken is a click in the SGR encoding, which becomes the
+// pointer key on the terminal's cell (terminal/mouse.h).
 //
 // The decoder never looks at a clock: every call passes the time in, so a
 // lone Esc is told apart from the start of a sequence by how long it has
@@ -64,6 +66,12 @@ class KeyDecoder {
     // The moment `advance` will settle the bytes still undecided, if any.
     std::optional<Millis> deadline() const;
 
+    // Until `until` the terminal may still be answering the device's
+    // questions, over a link slow enough to split an answer anywhere: an Esc
+    // and whatever follows it wait for the rest of an answer until then,
+    // instead of being settled by time. 0: no answers are awaited.
+    void await_answers(Millis until) { answers_until_ = until; }
+
     // Reports (a string such as an OSC colour answer, or a control sequence
     // that is no key: a cursor position, device attributes, a mode) are
     // kept whole, in order, while keeping is on, for the device that asked;
@@ -91,6 +99,7 @@ class KeyDecoder {
     Settings settings_;
     std::string pending_;  // bytes not decided yet, at most one short sequence
     Millis pending_since_ = 0;
+    Millis answers_until_ = 0;
     std::deque<Key> keys_;
     bool keeping_reports_ = false;
     std::vector<std::string> reports_;

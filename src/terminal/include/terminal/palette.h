@@ -73,6 +73,8 @@ struct TerminalLook {
     // Colours 0-15 as it shows them, ANSI order; with 8 colours bold shows
     // the bright half.
     std::array<int, 16> palette = xterm_palette;
+
+    bool operator==(const TerminalLook&) const = default;
 };
 
 // The terminal's background is dark: white text must be white on it.
@@ -82,6 +84,12 @@ double contrast(int rgb, int other);
 // Below this two colours are nearly the same to the eye: text in one on the
 // other cannot be read.
 inline constexpr double least_contrast = 1.5;
+
+// Whether the terminal's palette colours 0-15 are drawn in at this depth,
+// and so worth asking the terminal for: with 8 and 16 colours every PC
+// colour is one of them; with 256 the device uses xterm's fixed colours
+// 16-255, which themes leave alone, and with true colour exact ones.
+bool drawn_in_palette(ColourDepth depth);
 
 // COLORTERM's promise of 24-bit colour: "truecolor" or "24bit".
 bool promises_true_colour(const char* colorterm);
@@ -98,6 +106,3 @@ ColourDepth colour_depth(int colours, bool no_colour, bool true_colour);
 // nearly the same as its background, unless the PC's colours are so too:
 // such text takes the palette's colour nearest its own that can be read.
 CellStyle cell_style(const Attribute& a, const TerminalLook& look);
-inline CellStyle cell_style(const Attribute& a, ColourDepth depth, bool own_colours) {
-    return cell_style(a, TerminalLook{depth, own_colours, std::nullopt, xterm_palette});
-}

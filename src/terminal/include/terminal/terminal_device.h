@@ -27,6 +27,9 @@ std::optional<std::string> terminal_problem();
 struct TerminalOptions {
     // Blinking text blinks; off, it is shown steady.
     bool blink = true;
+    // Clicks reach the menus where the terminal reports them; off, the
+    // terminal's mouse is left alone.
+    bool mouse = true;
 };
 
 class TerminalDevice : public Device {
