@@ -466,9 +466,9 @@
   const crtPixelHeight = 1.35;
   let crtShape = false;
   // Upright on a touch screen, the screen takes the top of the page at its
-  // full width, with the row of keys right under it (style.css,
-  // body.upright); held sideways, or on a desktop, it is centred in all
-  // the room there is.
+  // full width, with the row of keys right under it (style.css lays that
+  // out by the same test); held sideways, or on a desktop, it is centred in
+  // all the room there is.
   const portrait = matchMedia("(orientation: portrait)");
   const coarsePointer = matchMedia("(pointer: coarse)");
 
@@ -481,7 +481,6 @@
   function fit() {
     const stage = screenArea.parentElement;
     const upright = portrait.matches && (coarsePointer.matches || document.body.classList.contains("touch"));
-    document.body.classList.toggle("upright", upright);
     const dpr = window.devicePixelRatio || 1;
     const aspect = crtShape ? crtPixelHeight : 1;
     const roomWidth = Math.max(0, stage.clientWidth - 2 * ringRoom) * dpr;
@@ -499,10 +498,9 @@
     screenArea.style.height = `${h / dpr}px`;
     screenArea.style.left = `${ringRoom + Math.floor((roomWidth - w) / 2) / dpr}px`;
     if (upright) {
-      stage.style.height = `${h / dpr + 2 * ringRoom}px`;
+      document.body.style.setProperty("--upright-height", `${h / dpr + 2 * ringRoom}px`);
       screenArea.style.top = `${ringRoom}px`;
     } else {
-      stage.style.height = "";
       screenArea.style.top = `${ringRoom + Math.floor((roomHeight - h) / 2) / dpr}px`;
     }
     const rowHeight = h / dpr / rows;
@@ -810,27 +808,31 @@
     if (document.activeElement === typing) focusScreen();
     else focusTyping();
   }
-  keyboardButton.addEventListener("pointerdown", (e) => {
-    e.preventDefault();
-    toggleTyping();
-  });
-  keyboardButton.addEventListener("click", (e) => {
-    if (e.detail === 0) toggleTyping();
-  });
-
-  // The row of keys acts on pointerdown, without taking the focus from the
-  // input field, so a phone keyboard stays open while they are tapped.
-  for (const button of document.querySelectorAll("#keys button[data-code]")) {
+  // A press of the pointer acts at once; the click after it is the same
+  // press, and only a click without one (Enter or Space on the focused
+  // button) acts again.
+  function onPress(button, act) {
+    let pressedAt = -Infinity;
     button.addEventListener("pointerdown", (e) => {
       e.preventDefault();
-      pcKey(Number(button.dataset.code), Number(button.dataset.scan));
+      pressedAt = performance.now();
+      act(false);
     });
-    button.addEventListener("click", (e) => {
-      // A keyboard's Enter or Space on a focused button comes as a click;
-      // the screen then has the keys again.
-      if (e.detail !== 0) return;
+    button.addEventListener("click", () => {
+      const same = performance.now() - pressedAt < 1000;
+      pressedAt = -Infinity;
+      if (!same) act(true);
+    });
+  }
+  onPress(keyboardButton, () => toggleTyping());
+
+  // The row of keys acts on pointerdown, without taking the focus from the
+  // input field, so a phone keyboard stays open while they are tapped;
+  // from the keyboard, the screen then has the keys again.
+  for (const button of document.querySelectorAll("#keys button[data-code]")) {
+    onPress(button, (fromKeyboard) => {
       pcKey(Number(button.dataset.code), Number(button.dataset.scan));
-      focusScreen();
+      if (fromKeyboard) focusScreen();
     });
   }
   again.addEventListener("click", () => {
