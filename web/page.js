@@ -492,26 +492,49 @@
   // Room kept around the screen for its focus ring, in CSS pixels.
   const ringRoom = 3;
 
+  // The monitor the PC was made for showed its 720x400 text mode at 4:3,
+  // each pixel 1.35 times as tall as it is wide; the page shows it so when
+  // asked (the "4:3" control), and in square whole pixels by default.
+  const crtPixelHeight = 1.35;
+  let crtShape = false;
+  // Upright on a touch screen, the screen takes the top of the page at its
+  // full width, with the row of keys right under it (style.css lays that
+  // out by the same test); held sideways, or on a desktop, it is centred in
+  // all the room there is.
+  const portrait = matchMedia("(orientation: portrait)");
+  const coarsePointer = matchMedia("(pointer: coarse)");
+
   // The largest whole number of device pixels a VGA pixel can take; on a
   // dense screen (a phone), where whole numbers would leave a tenth of the
-  // room or more unused, the screen fills the room at the exact ratio
-  // instead, still without smoothing: its uneven pixels are too small to
-  // see there. The text layer takes the same box, its rows stretched to the
-  // cells.
+  // room or more unused, or at the 4:3 shape, the screen fills the room at
+  // the exact ratio instead, still without smoothing: its uneven pixels are
+  // too small to see there. The text layer takes the same box, its rows
+  // stretched to the cells.
   function fit() {
     const stage = screenArea.parentElement;
+    const upright = portrait.matches && (coarsePointer.matches || document.body.classList.contains("touch"));
     const dpr = window.devicePixelRatio || 1;
+    const aspect = crtShape ? crtPixelHeight : 1;
     const roomWidth = Math.max(0, stage.clientWidth - 2 * ringRoom) * dpr;
-    const roomHeight = Math.max(0, stage.clientHeight - 2 * ringRoom) * dpr;
-    const ratio = Math.min(roomWidth / width, roomHeight / height);
+    // Upright, the stage is as tall as the screen at the full width (but
+    // for a window too short even for that).
+    const roomHeight = upright
+      ? Math.max(0, window.innerHeight * 0.6 - 2 * ringRoom) * dpr
+      : Math.max(0, stage.clientHeight - 2 * ringRoom) * dpr;
+    const ratio = Math.min(roomWidth / width, roomHeight / (height * aspect));
     let scale = Math.floor(ratio);
-    if (scale < 1 || (dpr >= 2 && scale < ratio * 0.9)) scale = ratio;
+    if (scale < 1 || crtShape || (dpr >= 2 && scale < ratio * 0.9)) scale = ratio;
     const w = Math.floor(width * scale);
-    const h = Math.floor(height * scale);
+    const h = Math.floor(height * scale * aspect);
     screenArea.style.width = `${w / dpr}px`;
     screenArea.style.height = `${h / dpr}px`;
     screenArea.style.left = `${ringRoom + Math.floor((roomWidth - w) / 2) / dpr}px`;
-    screenArea.style.top = `${ringRoom + Math.floor((roomHeight - h) / 2) / dpr}px`;
+    if (upright) {
+      document.body.style.setProperty("--upright-height", `${h / dpr + 2 * ringRoom}px`);
+      screenArea.style.top = `${ringRoom}px`;
+    } else {
+      screenArea.style.top = `${ringRoom + Math.floor((roomHeight - h) / 2) / dpr}px`;
+    }
     const rowHeight = h / dpr / rows;
     rowsBox.style.fontSize = `${rowHeight * 0.8}px`;
     rowsBox.style.lineHeight = `${rowHeight}px`;
@@ -524,6 +547,7 @@
   // (the row of keys, "Pokreni ponovo"): whatever changes it, the screen
   // follows, so nothing covers anything.
   new ResizeObserver(fit).observe(screenArea.parentElement);
+  portrait.addEventListener("change", fit);
   // A change of zoom changes devicePixelRatio without always resizing.
   (function watchRatio() {
     matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener(
@@ -571,12 +595,80 @@
     }
     applyBlinking();
   });
+  // Used, the switch gives the keys back to the screen: the next Enter is
+  // the program's.
+  blinkingButton.addEventListener("click", () => canvas.focus({ preventScroll: true }));
   reducedMotion.addEventListener("change", applyBlinking);
   applyBlinking();
 
   document.addEventListener("visibilitychange", () => {
     if (!document.hidden) repaintAll();
   });
+
+  // --- the picture's shape, and full screen ---------------------------------
+
+  const shapeButton = document.getElementById("shape");
+  const shapeKey = "sudbinka.shape";
+
+  function setShape(crt) {
+    crtShape = crt;
+    shapeButton.setAttribute("aria-pressed", String(crt));
+    fit();
+  }
+
+  try {
+    setShape(localStorage.getItem(shapeKey) === "4:3");
+  } catch {
+    setShape(false); // storage refused: the whole-pixel picture
+  }
+  shapeButton.addEventListener("click", () => {
+    const crt = !crtShape;
+    try {
+      localStorage.setItem(shapeKey, crt ? "4:3" : "square");
+    } catch {
+      // Not remembered, but switched for this visit all the same.
+    }
+    setShape(crt);
+    canvas.focus({ preventScroll: true });
+  });
+
+  // The page's body goes full screen: the screen, and on a touch screen its
+  // row of keys (style.css hides the rest). Where the browser gives the
+  // page the keyboard (Keyboard Lock), Esc stays the program's and a held
+  // Esc leaves; elsewhere Esc leaves. Where the browser has no full screen
+  // for an element (an iPhone), the control is not shown.
+  const fullButton = document.getElementById("full");
+  const fullScreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
+  const canFullScreen =
+    (document.fullscreenEnabled || document.webkitFullscreenEnabled) &&
+    typeof (document.body.requestFullscreen || document.body.webkitRequestFullscreen) === "function";
+  fullButton.hidden = !canFullScreen;
+  fullButton.addEventListener("click", () => {
+    const done = () => canvas.focus({ preventScroll: true });
+    if (fullScreenElement()) {
+      (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+      done();
+      return;
+    }
+    const asked = (document.body.requestFullscreen || document.body.webkitRequestFullscreen).call(document.body, { navigationUI: "hide" });
+    Promise.resolve(asked)
+      .then(() => {
+        if (navigator.keyboard && typeof navigator.keyboard.lock === "function") return navigator.keyboard.lock(["Escape"]);
+        return undefined;
+      })
+      .catch(() => {
+        // Refused (no user gesture, or no lock here): Esc leaves.
+      })
+      .then(done);
+  });
+  const fullScreenChanged = () => {
+    const full = fullScreenElement() !== null;
+    fullButton.setAttribute("aria-pressed", String(full));
+    document.body.classList.toggle("full", full);
+    if (!full && navigator.keyboard && typeof navigator.keyboard.unlock === "function") navigator.keyboard.unlock();
+  };
+  document.addEventListener("fullscreenchange", fullScreenChanged);
+  document.addEventListener("webkitfullscreenchange", fullScreenChanged);
 
   // --- keys -----------------------------------------------------------------
 
@@ -639,22 +731,36 @@
     }
   }
 
+  // Part of the screen's text selected with the mouse or a finger.
+  function screenSelection() {
+    const selection = document.getSelection();
+    return selection && !selection.isCollapsed && rowsBox.contains(selection.anchorNode) ? selection : null;
+  }
+
   // Keys go to the program while the screen (or the phone's input field)
-  // has the focus; Tab and whatever the program does not read stay the
-  // page's and the browser's.
+  // has the focus: every PC key, F6 and Ctrl+A included. The few that stay
+  // the browser's (Tab, F5, F11, F12, Ctrl+W, Ctrl+T, Ctrl+N, and Ctrl+C
+  // while part of the screen is selected) are listed once, in the device's
+  // key mapping (src/web/keys.cpp), and in the page's footer. A key that
+  // reaches the program clears a selection, as a terminal's does.
   function onKeyDown(e) {
     // A phone keyboard or an input method composing: its text comes
     // through the input field.
     if (!keyEvent || e.isComposing || e.keyCode === 229) return;
     wakeAudio();
+    const selection = screenSelection();
     const modifiers =
       (e.ctrlKey ? 1 : 0) |
       (e.altKey ? 2 : 0) |
       (e.shiftKey ? 4 : 0) |
       (e.metaKey ? 8 : 0) |
-      (e.getModifierState && e.getModifierState("AltGraph") ? 16 : 0);
+      (e.getModifierState && e.getModifierState("AltGraph") ? 16 : 0) |
+      (selection ? 32 : 0);
     if (record) record("key", e.key);
-    if (keyEvent(e.key, e.code, modifiers)) e.preventDefault();
+    if (keyEvent(e.key, e.code, modifiers)) {
+      e.preventDefault();
+      if (selection) selection.removeAllRanges();
+    }
   }
   canvas.addEventListener("keydown", onKeyDown);
   typing.addEventListener("keydown", onKeyDown);
@@ -694,16 +800,23 @@
     typing.focus({ preventScroll: true });
   }
 
+  function focusScreen() {
+    canvas.focus({ preventScroll: true });
+  }
+
   // A click or a tap on the screen gives it the focus, once the mouse's
   // own default (which focuses what is under it, the text layer's
   // nothing) is done: a tap opens the phone's keyboard, a click takes the
-  // keys. A drag that selected text keeps its selection.
+  // keys. A drag that selected text keeps its selection and gives the
+  // screen the keys all the same, wherever the drag ended.
   // The program takes a click that stayed where it came down, the second of
   // a double click too (which selects a word of the text layer), and no drag.
   let touched = false;
+  let pressedOnScreen = false;
   let downAt = null;
   screenArea.addEventListener("pointerdown", (e) => {
     touched = e.pointerType !== "mouse";
+    pressedOnScreen = true;
     downAt = { x: e.clientX, y: e.clientY };
   });
   screenArea.addEventListener("click", (e) => {
@@ -711,27 +824,47 @@
       pointAt(e);
     }
     downAt = null;
-    const selection = document.getSelection();
-    if (selection && !selection.isCollapsed) return;
-    if (touched) focusTyping();
-    else canvas.focus({ preventScroll: true });
+    if (touched && !screenSelection()) focusTyping();
+    else focusScreen();
   });
-  document.getElementById("keyboard").addEventListener("pointerdown", (e) => {
-    e.preventDefault();
-    if (document.activeElement === typing) typing.blur();
+  // A mouse drag that ends off the screen makes no click on it.
+  window.addEventListener("pointerup", () => {
+    if (!pressedOnScreen) return;
+    pressedOnScreen = false;
+    if (!touched) setTimeout(focusScreen);
+  });
+  // The phone's keyboard opens and closes with ⌨, by a tap or from the
+  // keyboard (Enter or Space), and when it closes the screen has the keys.
+  const keyboardButton = document.getElementById("keyboard");
+  function toggleTyping() {
+    if (document.activeElement === typing) focusScreen();
     else focusTyping();
-  });
-
-  // The row of keys acts on pointerdown, without taking the focus from the
-  // input field, so a phone keyboard stays open while they are tapped.
-  for (const button of document.querySelectorAll("#keys button[data-code]")) {
+  }
+  // A press of the pointer acts at once; the click after it is the same
+  // press, and only a click without one (Enter or Space on the focused
+  // button) acts again.
+  function onPress(button, act) {
+    let pressedAt = -Infinity;
     button.addEventListener("pointerdown", (e) => {
       e.preventDefault();
-      pcKey(Number(button.dataset.code), Number(button.dataset.scan));
+      pressedAt = performance.now();
+      act(false);
     });
-    button.addEventListener("click", (e) => {
-      // A keyboard's Enter or Space on a focused button comes as a click.
-      if (e.detail === 0) pcKey(Number(button.dataset.code), Number(button.dataset.scan));
+    button.addEventListener("click", () => {
+      const same = performance.now() - pressedAt < 1000;
+      pressedAt = -Infinity;
+      if (!same) act(true);
+    });
+  }
+  onPress(keyboardButton, () => toggleTyping());
+
+  // The row of keys acts on pointerdown, without taking the focus from the
+  // input field, so a phone keyboard stays open while they are tapped;
+  // from the keyboard, the screen then has the keys again.
+  for (const button of document.querySelectorAll("#keys button[data-code]")) {
+    onPress(button, (fromKeyboard) => {
+      pcKey(Number(button.dataset.code), Number(button.dataset.scan));
+      if (fromKeyboard) focusScreen();
     });
   }
   again.addEventListener("click", () => {
@@ -741,6 +874,7 @@
 
   function markTouch() {
     document.body.classList.add("touch");
+    fit();
   }
   if (navigator.maxTouchPoints > 0) markTouch();
   window.addEventListener("touchstart", markTouch, { once: true, passive: true });
@@ -809,11 +943,12 @@
     trace: record,
   };
 
-  // --- the read-only hook for tests -----------------------------------------
+  // --- the read-only view of the screen --------------------------------------
 
   // The screen as the program last presented it: per cell its code page
   // 437 code, colours and blink, plus the cursor and the time of the first
-  // paint.
+  // paint. A shared reading's picture is drawn from it (share.js), and the
+  // tests read the screen through it.
   window.sudbinkaScreen = () => {
     if (!module) return null;
     const heap = module.HEAPU8;

@@ -8,11 +8,6 @@
 
 namespace {
 
-// The Ctrl and Alt combinations the program reads: Ctrl+S and Alt+R both
-// open the speed menu from the main menu.
-constexpr std::uint8_t ctrl_taken = key::ctrl_s;
-constexpr std::uint8_t alt_taken = scan::alt_r;
-
 constexpr Key special(std::uint8_t scan_code) {
     return Key{0, scan_code};
 }
@@ -23,26 +18,62 @@ constexpr Key plain(std::uint8_t code) {
 struct NamedKey {
     std::string_view name;
     Key key;
-    bool taken;
 };
 
-// Keys by their KeyboardEvent.key name. F1-F12 are left to the browser.
-// Tab and Shift+Tab are not here: the program reads neither, and on a page
-// they move the focus from the screen to the buttons and links around it.
+// Keys by their KeyboardEvent.key name. Tab and Shift+Tab are not here:
+// the program reads neither, and on a page they move the focus from the
+// screen to the buttons and links around it.
 constexpr std::array<NamedKey, 25> named_keys = {{
-    {"ArrowUp", special(scan::up), true},       {"ArrowDown", special(scan::down), true},
-    {"ArrowLeft", special(scan::left), true},   {"ArrowRight", special(scan::right), true},
-    {"Home", special(scan::home), true},        {"End", special(scan::end), true},
-    {"PageUp", special(scan::page_up), true},   {"PageDown", special(scan::page_down), true},
-    {"Insert", special(scan::insert), true},    {"Delete", special(scan::del), true},
-    {"Escape", plain(key::esc), true},          {"Enter", plain(key::enter), true},
-    {"Backspace", plain(key::backspace), true}, {"F1", special(scan::f1), false},
-    {"F2", special(scan::f1 + 1), false},       {"F3", special(scan::f1 + 2), false},
-    {"F4", special(scan::f1 + 3), false},       {"F5", special(scan::f1 + 4), false},
-    {"F6", special(scan::f1 + 5), false},       {"F7", special(scan::f1 + 6), false},
-    {"F8", special(scan::f1 + 7), false},       {"F9", special(scan::f1 + 8), false},
-    {"F10", special(scan::f1 + 9), false},      {"F11", special(scan::f11), false},
-    {"F12", special(scan::f12), false},
+    {"ArrowUp", special(scan::up)},
+    {"ArrowDown", special(scan::down)},
+    {"ArrowLeft", special(scan::left)},
+    {"ArrowRight", special(scan::right)},
+    {"Home", special(scan::home)},
+    {"End", special(scan::end)},
+    {"PageUp", special(scan::page_up)},
+    {"PageDown", special(scan::page_down)},
+    {"Insert", special(scan::insert)},
+    {"Delete", special(scan::del)},
+    {"Escape", plain(key::esc)},
+    {"Enter", plain(key::enter)},
+    {"Backspace", plain(key::backspace)},
+    {"F1", special(scan::f1)},
+    {"F2", special(scan::f1 + 1)},
+    {"F3", special(scan::f1 + 2)},
+    {"F4", special(scan::f1 + 3)},
+    {"F5", special(scan::f1 + 4)},
+    {"F6", special(scan::f6)},
+    {"F7", special(scan::f1 + 6)},
+    {"F8", special(scan::f1 + 7)},
+    {"F9", special(scan::f1 + 8)},
+    {"F10", special(scan::f10)},
+    {"F11", special(scan::f11)},
+    {"F12", special(scan::f12)},
+}};
+
+// The keys that stay the browser's while the screen has the focus, the
+// one list of them (the page's footer says the same): Tab moves the focus
+// on, F5 reloads, F11 is the browser's full screen and F12 its tools,
+// whatever is held with them; Ctrl+W, Ctrl+T and Ctrl+N close a tab, open
+// one or a window (with Shift too); Ctrl+C copies while part of the screen
+// is selected. Every other PC key is the program's, F6 and Ctrl+A included,
+// even where it means nothing on the screen it comes to: a key the browser
+// acted on there would take the focus or tint the screen.
+struct BrowserKey {
+    std::string_view key;  // KeyboardEvent.key, or the letter held with Ctrl
+    bool ctrl;
+    bool only_with_selection;
+};
+
+constexpr std::array<BrowserKey, 8> browser_keys = {{
+    {"Tab", false, false},
+    {"F5", false, false},
+    {"F11", false, false},
+    {"F12", false, false},
+    {"w", true, false},
+    {"t", true, false},
+    {"n", true, false},
+    {"c", true, true},
 }};
 
 // The first character of UTF-8 text and its length in bytes; a broken
@@ -107,12 +138,27 @@ std::optional<char> combination_letter(const KeyEvent& e) {
     return std::nullopt;
 }
 
+bool browser_key(const KeyEvent& e, std::optional<char> letter) {
+    for (const BrowserKey& b : browser_keys) {
+        if (b.only_with_selection && !e.selection) continue;
+        if (b.ctrl) {
+            if (e.ctrl && !e.alt && !e.alt_graph && letter && b.key.size() == 1 &&
+                *letter == b.key[0])
+                return true;
+        } else if (e.key == b.key) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 KeyMapping map_key_event(const KeyEvent& e) {
     if (e.meta) return {};
     const std::optional<char32_t> c = single_character(e.key);
     const std::optional<char> letter = combination_letter(e);
+    if (browser_key(e, letter)) return {};
     const auto typing = [&]() -> KeyMapping {
         if (*c < 0x20 || *c == 0x7f) return {};
         return {typed(*c), true};
@@ -121,7 +167,7 @@ KeyMapping map_key_event(const KeyEvent& e) {
     if (!e.ctrl && !e.alt) {
         if (c) return typing();
         for (const NamedKey& k : named_keys) {
-            if (k.name == e.key) return {k.key, k.taken};
+            if (k.name == e.key) return {k.key, true};
         }
         return {};
     }
@@ -145,11 +191,9 @@ KeyMapping map_key_event(const KeyEvent& e) {
     if (!letter) return {};
     const int index = *letter - 'a';
     if (e.ctrl) {
-        const std::uint8_t code = key::ctrl(*letter);
-        return {plain(code), code == ctrl_taken};
+        return {plain(key::ctrl(*letter)), true};
     }
-    const std::uint8_t scan_code = scan::letters[index];
-    return {special(scan_code), scan_code == alt_taken};
+    return {special(scan::letters[index]), true};
 }
 
 std::vector<Key> map_text_change(std::string_view before, std::string_view after) {

@@ -49,8 +49,9 @@ EMSCRIPTEN_KEEPALIVE char* sudbinka_texts() {
 }
 
 // A keydown event, its key and code in the two texts; `modifiers` has bit 0
-// Ctrl, 1 Alt, 2 Shift, 3 Meta and 4 AltGraph. Returns 1 when the page is to
-// keep the event from the browser.
+// Ctrl, 1 Alt, 2 Shift, 3 Meta and 4 AltGraph, and bit 5 is set while part of
+// the screen is selected. Returns 1 when the page is to keep the event from
+// the browser: the key is the program's.
 EMSCRIPTEN_KEEPALIVE int sudbinka_key_event(int modifiers) {
     KeyEvent e;
     e.key = page_texts;
@@ -60,6 +61,7 @@ EMSCRIPTEN_KEEPALIVE int sudbinka_key_event(int modifiers) {
     e.shift = (modifiers & 4) != 0;
     e.meta = (modifiers & 8) != 0;
     e.alt_graph = (modifiers & 16) != 0;
+    e.selection = (modifiers & 32) != 0;
     const KeyMapping m = map_key_event(e);
     if (m.key) deliver(*m.key);
     return m.taken ? 1 : 0;

@@ -21,6 +21,10 @@ missing() {
 }
 for engine in "${engines[@]}"; do
   case "$engine" in
+    chromium | firefox)
+      # The keyboard tests: the window on an Xvfb, X key events.
+      command -v Xvfb >/dev/null || missing Xvfb xvfb
+      command -v xdotool >/dev/null || missing xdotool xdotool ;;&
     chromium) command -v chromium >/dev/null || command -v chromium-browser >/dev/null || missing chromium chromium ;;
     firefox) command -v firefox-esr >/dev/null || missing firefox-esr firefox-esr ;;
     webkit)

@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { after, before, test } from "node:test";
 
-import { cellAt, find, readScreen, siteDir, start, waitForText } from "./lib.mjs";
+import { cellAt, decodePng, find, readScreen, siteDir, start, waitForText } from "./lib.mjs";
 
 const intro = "Pritisnite bilo koju tipku za nastavak!";
 const lightGreen = "55ff55";
@@ -246,9 +246,14 @@ test("the keyboard as on any page: the screen has the focus, Tab moves on and ba
   const start = find(screen, "START SUDBINKE");
   assert.equal(cellAt(screen, start.x, start.y).bg, 7, "the highlight stayed: the key went to the button, not the program");
 
-  // On to the licence link, where Enter follows it.
-  await page.press("Tab");
-  assert.equal(await focused(), "A");
+  // On past the other controls to the licence link, where Enter follows it.
+  const order = [];
+  for (let i = 0; i < 6 && (await focused()) !== "A"; ++i) {
+    await page.press("Tab");
+    order.push(await focused());
+  }
+  const full = (await page.visible("#full")) ? ["full"] : [];
+  assert.deepEqual(order, ["shape", ...full, "A"], "Tab's way from Treptanje to the link");
   await page.evaluate(() => {
     const link = document.querySelector("footer a");
     link.addEventListener("click", (e) => {
@@ -260,8 +265,7 @@ test("the keyboard as on any page: the screen has the focus, Tab moves on and ba
   await page.waitFor(() => window.__followed, null, { what: "Enter on the link following it" });
 
   // Back with Shift+Tab to the screen, which takes the keys again.
-  await page.press("Shift+Tab");
-  await page.press("Shift+Tab");
+  for (let i = 0; i <= order.length; ++i) await page.press("Shift+Tab");
   assert.equal(await focused(), "screen");
   await page.press("ArrowDown");
   await page.waitFor(
@@ -283,6 +287,55 @@ test("the keyboard as on any page: the screen has the focus, Tab moves on and ba
   await page.close();
 });
 
+test("every control works from the keyboard and gives the screen the keys back; a click on the screen takes them", async () => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await toMainMenu(page);
+  const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+  const highlightOn = (item) =>
+    page.waitFor(
+      ({ item }) => {
+        const s = window.sudbinkaScreen();
+        for (let y = 0; y < 25; ++y) {
+          const row = String.fromCharCode(...s.codes.slice(y * 80, (y + 1) * 80));
+          const x = row.indexOf(item);
+          if (x >= 0) return s.bg[y * 80 + x] === 7;
+        }
+        return false;
+      },
+      { item },
+      { what: `the highlight on ${item}` },
+    );
+
+  // "Treptanje" by Enter: switched, and the next Enter is the program's.
+  await page.evaluate(() => document.getElementById("blinking").focus());
+  await page.press("Enter");
+  assert.equal(await page.evaluate(() => document.getElementById("blinking").getAttribute("aria-pressed")), "false");
+  assert.equal(await focused(), "screen", "after Treptanje");
+  await page.press("Space");
+  assert.equal(await page.evaluate(() => document.getElementById("blinking").getAttribute("aria-pressed")), "false", "Space went to the program");
+
+  // A key of the row of keys by Space: the program has it, and the screen the focus.
+  await page.evaluate(() => document.body.classList.add("touch"));
+  await page.evaluate(() => document.querySelector('#keys button[data-scan="80"]').focus());
+  await page.press("Space");
+  await highlightOn("POVIJEST SUDBINKE");
+  assert.equal(await focused(), "screen", "after the row's Down");
+
+  // ⌨ by Enter opens the phone's keyboard (its input field takes the keys).
+  await page.evaluate(() => document.getElementById("keyboard").focus());
+  await page.press("Enter");
+  assert.equal(await focused(), "typing", "Enter on the keyboard button");
+
+  // A click on the screen gives it the keys, from wherever the focus was.
+  await page.evaluate(() => document.getElementById("blinking").focus());
+  await page.click("#screen");
+  await page.waitFor(() => document.activeElement?.id === "screen", null, { what: "the screen taking the focus at a click" });
+  await page.press("ArrowUp");
+  await highlightOn("START SUDBINKE");
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
 test("on a phone a tap on the screen opens its keyboard", async (t) => {
   if (!session.can.touch) {
     t.skip(`${session.engine}'s driver cannot touch here; the tap is checked in the other engines`);
@@ -297,6 +350,11 @@ test("on a phone a tap on the screen opens its keyboard", async (t) => {
   assert.equal(await page.evaluate(() => document.activeElement?.id), "typing");
   await page.insertText("x");
   await waitForText(page, "Zvijer od kompjutera (Pentium ili jaca masina)");
+  // ⌨ closes the keyboard it opened, and the screen has the keys.
+  await page.tap("#keyboard");
+  await page.waitFor(() => document.activeElement?.id === "screen", null, { what: "⌨ closing the phone's keyboard" });
+  await page.tap("#keyboard");
+  await page.waitFor(() => document.activeElement?.id === "typing", null, { what: "⌨ opening it again" });
   await page.close();
 });
 
@@ -339,6 +397,154 @@ test("on a phone held sideways the screen uses the height there is", async (t) =
   assert.ok(screen.height >= 390 * 0.9, `the screen is ${screen.height.toFixed(0)} of 390 high`);
   const keys = await page.box("#keys");
   assert.ok(keys.x >= screen.x + screen.width, "the keys are beside the screen");
+  await page.close();
+});
+
+test("on a phone held upright the screen takes the top at the full width, the keys right under it", async (t) => {
+  if (!session.can.touch) {
+    t.skip(`${session.engine}'s driver cannot be a phone here; checked in the other engines`);
+    return;
+  }
+  const page = await session.open({ width: 390, height: 844, phone: true });
+  await waitForText(page, intro);
+  const { screen, keys, key, scrolled } = await page.waitFor(
+    () => {
+      const box = (e) => {
+        const r = e.getBoundingClientRect();
+        return { x: r.x, y: r.y, width: r.width, height: r.height };
+      };
+      const screen = box(document.getElementById("screen"));
+      if (screen.width < 300) return null;
+      return {
+        screen,
+        keys: box(document.getElementById("keys")),
+        key: box(document.querySelector("#keys button")),
+        scrolled: document.scrollingElement.scrollHeight > window.innerHeight || window.scrollY !== 0,
+      };
+    },
+    null,
+    { what: "the screen laid out upright" },
+  );
+  assert.ok(screen.width >= 390 * 0.95, `the screen is ${screen.width} of 390 wide`);
+  assert.ok(screen.y <= 8, `the screen starts ${screen.y} px down`);
+  const gap = keys.y - (screen.y + screen.height);
+  assert.ok(gap >= 0 && gap <= 16, `the keys are ${gap} px under the screen`);
+  assert.ok(key.height >= 48, `a key is ${key.height} px high`);
+  assert.equal(scrolled, false, "the page scrolls");
+  await page.close();
+});
+
+test("the 4:3 picture, remembered, and full screen and back", async (t) => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await waitForText(page, intro);
+  const shape = () => page.box("#screen").then((b) => b.height / b.width);
+  assert.ok(Math.abs((await shape()) - 400 / 720) < 0.01, "square pixels by default");
+  await page.click("#shape");
+  await page.waitFor(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    return Math.abs(r.height / r.width - 0.75) < 0.01;
+  }, null, { what: "the screen at 4:3" });
+  assert.equal(await page.evaluate(() => document.activeElement?.id), "screen", "after 4:3");
+  await reload(page);
+  await waitForText(page, intro);
+  assert.ok(Math.abs((await shape()) - 0.75) < 0.01, "4:3 after a reload");
+  await page.click("#shape");
+  await page.waitFor(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    return Math.abs(r.height / r.width - 400 / 720) < 0.01;
+  }, null, { what: "square pixels again" });
+
+  // Full screen where the browser has it for an element; the control is
+  // hidden where it has not.
+  const can = await page.evaluate(() => Boolean(document.fullscreenEnabled || document.webkitFullscreenEnabled));
+  assert.equal(await page.visible("#full"), can, "the full-screen control shows where the browser has full screen");
+  if (can) {
+    await page.click("#full");
+    const entered = await page
+      .waitFor(() => document.fullscreenElement === document.body && document.body.classList.contains("full"), null, {
+        what: "the page in full screen",
+        timeout: 10_000,
+      })
+      .then(() => true, () => false);
+    if (entered) {
+      assert.equal(await page.evaluate(() => document.activeElement?.id), "screen", "in full screen");
+      assert.equal(await page.visible("footer"), false);
+      await page.click("#full");
+      await page.waitFor(() => document.fullscreenElement === null && !document.body.classList.contains("full"), null, {
+        what: "the page out of full screen",
+      });
+    } else {
+      t.diagnostic(`${session.engine} refused the full screen here (headless); only the control was checked`);
+    }
+  }
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
+test("a reading shared: a picture of the screen's cells in the VGA font at twice the size, the prophecy copied", async () => {
+  const page = await session.open({ width: 1280, height: 800 });
+  await toMainMenu(page);
+  assert.equal(await page.visible("#share"), false, "no Podijeli on the main menu");
+  await page.press("Enter");
+  await waitForText(page, "Neki Dan:");
+  await page.type("Brenka\n7\npon\n");
+  await waitForText(page, "Prijateljska Sudbinka");
+  await page.type("@\n");
+  const prophecy = "Brenka ce prohodati s tobom 01.01.2000 !!!";
+  await waitForText(page, prophecy);
+  await page.waitFor(() => !document.getElementById("share").hidden, null, { what: "Podijeli on the reading's screen" });
+
+  // Where the browser cannot share files the picture is a download; the
+  // screen is read in the same turn as the click, the stream running on.
+  const got = await page.evaluate(async () => {
+    Object.defineProperty(navigator, "canShare", { value: () => false, configurable: true });
+    let copied = null;
+    Object.defineProperty(navigator, "clipboard", { value: { writeText: async (text) => (copied = text) }, configurable: true });
+    const link = new Promise((done) => {
+      HTMLAnchorElement.prototype.click = function () {
+        done({ href: this.href, name: this.download });
+      };
+    });
+    const screen = window.sudbinkaScreen();
+    document.getElementById("share").click();
+    const { href, name } = await link;
+    const bytes = new Uint8Array(await (await fetch(href)).arrayBuffer());
+    let binary = "";
+    for (const b of bytes) binary += String.fromCharCode(b);
+    return { screen, name, copied, png: btoa(binary), focused: document.activeElement?.id };
+  });
+  assert.equal(got.name, "sudbinka.png");
+  assert.equal(got.copied, prophecy);
+  assert.equal(got.focused, "screen", "after Podijeli");
+  const image = decodePng(Buffer.from(got.png, "base64"));
+  assert.deepEqual([image.width, image.height], [1440, 800]);
+  const font = new Uint16Array(readFileSync(join(siteDir(), "font", "vga9x16.bin")).buffer.slice(0));
+  const vga = [
+    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+  ];
+  const wrong = [];
+  for (let cell = 0; cell < 2000; ++cell) {
+    const cx = cell % 80;
+    const cy = Math.floor(cell / 80);
+    let bad = 0;
+    for (let py = 0; py < 32; ++py) {
+      for (let px = 0; px < 18; ++px) {
+        const lit = (font[got.screen.codes[cell] * 16 + (py >> 1)] >> (px >> 1)) & 1;
+        const want = vga[lit ? got.screen.fg[cell] : got.screen.bg[cell]];
+        const i = ((cy * 32 + py) * 1440 + cx * 18 + px) * 4;
+        const have = (image.data[i] << 16) | (image.data[i + 1] << 8) | image.data[i + 2];
+        if (have !== want) ++bad;
+      }
+    }
+    if (bad) wrong.push(`(${cx + 1}, ${cy + 1}): ${bad} pixels`);
+  }
+  assert.deepEqual(wrong.slice(0, 10), [], `${wrong.length} cells differ from the screen`);
+
+  await page.press("Escape");
+  await waitForText(page, "IZLAZAK IZ SUDBINKE");
+  await page.waitFor(() => document.getElementById("share").hidden, null, { what: "Podijeli gone with the reading" });
+  assert.deepEqual(await page.errors(), []);
   await page.close();
 });
 
@@ -633,8 +839,80 @@ test("a new version replaces the old on the next visit, and then starts offline"
   }
 });
 
+test("a load is one version when the network fails part way, and a new worker leaves other copies' caches", async (t) => {
+  const { dir, old, next } = nextVersion();
+  const page = await session.open({ width: 1280, height: 800 });
+  try {
+    await waitForText(page, intro);
+    if (!(await page.evaluate(() => "serviceWorker" in navigator))) {
+      t.skip(`${session.engine} offers no service worker to this page`);
+      return;
+    }
+    await page.waitFor(
+      (name) =>
+        navigator.serviceWorker.ready.then(
+          () => navigator.serviceWorker.controller !== null && caches.keys().then((k) => k.length === 1 && k[0] === name),
+        ),
+      `sudbinka-${old}`,
+      { what: "the first version's worker controlling the page, with its cache", polling: 200 },
+    );
+    // Another copy of the page on the same host, under another path.
+    await page.evaluate(async () => {
+      const cache = await caches.open("sudbinka-elsewhere");
+      await cache.put(new URL("/elsewhere/index.html", location.href).href, new Response("<!doctype html>"));
+    });
+
+    // The next version goes up, and the network fails after its
+    // index.html: the load finishes as the new version or says what is
+    // missing, never with the older page.js from the cache.
+    await session.serveFrom(dir);
+    session.withhold(["page.js"]);
+    try {
+      await reload(page);
+      const outcome = await page.waitFor(
+        () => {
+          const p = document.getElementById("problem");
+          if (p && !p.hidden) return { problem: p.textContent };
+          const s = window.sudbinkaScreen && window.sudbinkaScreen();
+          return s && s.firstPaint > 0 ? { started: true } : null;
+        },
+        null,
+        { what: "the load finishing or saying what is missing" },
+      );
+      const marks = await page.evaluate(() => [document.getElementById("next-version") !== null, window.sudbinkaNextVersion === true]);
+      assert.equal(marks[0], true, "the new index.html came from the network");
+      if (outcome.problem) assert.ok(outcome.problem.includes("page.js"), `the message: ${outcome.problem}`);
+      else assert.equal(marks[1], true, "the new index.html ran the older page.js");
+    } finally {
+      session.withhold([]);
+    }
+
+    // With the network back, the new version's worker takes over: its
+    // cache replaces the first version's, and the other copy's stays.
+    await reload(page);
+    assert.equal(await shownVersion(page), "next");
+    await page
+      .waitFor(
+        (name) =>
+          navigator.serviceWorker.ready.then(
+            (r) => r.active && r.active === navigator.serviceWorker.controller && caches.keys().then((k) => k.includes(name) && k.length === 2),
+          ),
+        `sudbinka-${next}`,
+        { what: "the new version's worker with its cache", polling: 200 },
+      )
+      .catch(async (e) => {
+        throw new Error(`${e.message}; the caches: ${await page.evaluate(() => caches.keys())}`);
+      });
+    assert.deepEqual((await page.evaluate(() => caches.keys())).sort(), [`sudbinka-${next}`, "sudbinka-elsewhere"].sort());
+  } finally {
+    await session.serveFrom(null);
+    await page.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test("a failed load says what is missing, in Croatian", async () => {
-  for (const file of ["sudbinka.wasm", "sudbinka.js", "font/vga9x16.bin"]) {
+  for (const file of ["sudbinka.wasm", "sudbinka.js", "page.js", "font/vga9x16.bin"]) {
     session.withhold([file]);
     try {
       const page = await session.open({ width: 1280, height: 800 });

@@ -5,9 +5,13 @@
 // engine cannot do is said by `session.can`, never papered over.
 //
 //   engine()                          SUDBINKA_ENGINE: chromium (default), firefox or webkit
-//   const session = await start(engine?)
+//   const session = await start(engine?, { keyboard })
 //     session.engine, session.version
 //     session.can.touch               touch taps and phone emulation (not webkit)
+//     session.can.keyboard            keyboard: true: the browser runs with its window on an
+//                                     Xvfb of its own (chromium, Firefox) and page.x sends X
+//                                     key and mouse events, as a person's keyboard and mouse
+//                                     do, so the browser's own shortcuts run
 //     session.can.accessibility       the engine's own accessibility tree (chromium)
 //     session.url                     the site's address
 //     session.withhold(paths)         the server answers those paths with a network
@@ -53,6 +57,12 @@
 //   page.native                       the client's own page (puppeteer's Page, selenium's
 //                                     WebDriver) for what only one engine can do
 //   await page.cdp()                  chromium: a DevTools protocol session of the page
+//   page.x (session.can.keyboard)     X events through xdotool, to the page's window:
+//     await page.x.key("F6", "ctrl+a", "shift+Tab")   keys by their X names, one after another
+//     await page.x.type(text)                         text as typed keys
+//     await page.x.click(selector)                    a click at the element's centre
+//     await page.x.drag(selector, [fx, fy], [tx, ty]) a drag from one point of the element's
+//                                                     box to another (fractions of its size)
 //   screen helpers: readScreen(page), waitForText(page, text, timeout),
 //   waitForGone(page, text, timeout), screenRows(screen), find(screen, text),
 //   cellAt(screen, x, y), columns, rows; decodePng(png), engines, siteDir(), webDir
@@ -440,6 +450,83 @@ class Page {
   }
 }
 
+// --- X events, as a person's keyboard and mouse send them ----------------------
+//
+// xdotool on the browser's own Xvfb: the events go to the window under the
+// pointer, the page's (each page is a window of its own and the newest is on
+// top), through the browser's own handling of shortcuts and focus, which the
+// protocols' input calls bypass.
+
+function xdotool(display) {
+  const path = need(which(["xdotool"]), "xdotool");
+  return (...args) =>
+    new Promise((done, fail) => {
+      const child = spawn(path, args, { env: { ...process.env, DISPLAY: display }, stdio: ["ignore", "ignore", "pipe"] });
+      let errors = "";
+      child.stderr.on("data", (d) => (errors += d));
+      child.once("exit", (code) => (code === 0 ? done() : fail(new Error(`xdotool ${args.join(" ")}: ${code} ${errors.trim()}`))));
+    });
+}
+
+class XInput {
+  constructor(page, run) {
+    this.page = page;
+    this.run = run;
+    this.origin = null;
+  }
+
+  // Where the page's viewport stands on the X screen: a pointer moved over
+  // it tells, in the page's own mouse events.
+  async locate() {
+    if (this.origin) return this.origin;
+    await this.page.evaluate(() => {
+      window.__xOrigin = null;
+      window.addEventListener("mousemove", (e) => (window.__xOrigin = [e.screenX - e.clientX, e.screenY - e.clientY]));
+    });
+    for (let i = 0; i < 50 && !this.origin; ++i) {
+      await this.run("mousemove", String(200 + (i % 2) * 7), String(200 + (i % 2) * 5));
+      await this.page.sleep(50);
+      this.origin = await this.page.evaluate(() => window.__xOrigin);
+    }
+    if (!this.origin) throw new Error("the pointer moved on the X screen made no mouse event in the page");
+    return this.origin;
+  }
+
+  async at(selector, [fx, fy] = [0.5, 0.5]) {
+    const [ox, oy] = await this.locate();
+    const box = await this.page.box(selector);
+    if (!box) throw new Error(`no ${selector} on the page`);
+    return [String(Math.round(ox + box.x + box.width * fx)), String(Math.round(oy + box.y + box.height * fy))];
+  }
+
+  async key(...keys) {
+    for (const k of keys) await this.run("key", "--delay", "40", k);
+  }
+
+  async type(text) {
+    await this.run("type", "--delay", "40", text);
+  }
+
+  async click(selector) {
+    await this.run("mousemove", ...(await this.at(selector)));
+    await this.run("click", "1");
+  }
+
+  async drag(selector, from, to) {
+    const start = await this.at(selector, from);
+    const end = await this.at(selector, to);
+    await this.run("mousemove", ...start);
+    await this.run("mousedown", "1");
+    for (let k = 1; k <= 8; ++k) {
+      const x = Math.round(Number(start[0]) + ((Number(end[0]) - Number(start[0])) * k) / 8);
+      const y = Math.round(Number(start[1]) + ((Number(end[1]) - Number(start[1])) * k) / 8);
+      await this.run("mousemove", String(x), String(y));
+      await this.page.sleep(20);
+    }
+    await this.run("mouseup", "1");
+  }
+}
+
 // --- chromium and Firefox, through puppeteer-core ----------------------------
 //
 // Chromium over its DevTools protocol, Firefox over WebDriver BiDi; each
@@ -529,27 +616,48 @@ class PuppeteerPage extends Page {
   }
 }
 
-async function startPuppeteer(name, server) {
+async function startPuppeteer(name, server, { keyboard = false } = {}) {
   const { default: puppeteer } = await load("puppeteer-core", "puppeteer-core");
   const { browser: executablePath } = browserPaths(name);
-  const browser = await puppeteer.launch(
-    name === "chromium"
-      ? { browser: "chrome", executablePath, headless: true, args: process.getuid?.() === 0 ? ["--no-sandbox"] : [], protocolTimeout: 300_000 }
-      : {
-          browser: "firefox",
-          executablePath,
-          headless: true,
-          protocol: "webDriverBiDi",
-          protocolTimeout: 300_000,
-          // Touch events for the phone's pages; a desktop page gets none.
-          extraPrefsFirefox: { "dom.w3c_touch_events.enabled": 1 },
-        },
-  );
+  // With X events: the browser's windows on a display of its own, each at
+  // its own size (the page's viewport is the window's).
+  const xvfb = keyboard ? await startXvfb(need(which(["Xvfb"]), "xvfb")) : null;
+  const run = keyboard ? xdotool(xvfb.display) : null;
+  const shown = keyboard ? { headless: false, defaultViewport: null, env: { ...process.env, DISPLAY: xvfb.display } } : { headless: true };
+  let browser;
+  try {
+    browser = await puppeteer.launch(
+      name === "chromium"
+        ? {
+            browser: "chrome",
+            executablePath,
+            ...shown,
+            args: [
+              ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
+              ...(keyboard ? ["--window-position=0,0", "--window-size=1280,900", "--no-first-run", "--password-store=basic"] : []),
+            ],
+            protocolTimeout: 300_000,
+          }
+        : {
+            browser: "firefox",
+            executablePath,
+            ...shown,
+            args: keyboard ? ["--width=1280", "--height=900"] : [],
+            protocol: "webDriverBiDi",
+            protocolTimeout: 300_000,
+            // Touch events for the phone's pages; a desktop page gets none.
+            extraPrefsFirefox: { "dom.w3c_touch_events.enabled": 1 },
+          },
+    );
+  } catch (e) {
+    xvfb?.process.kill();
+    throw e;
+  }
   const version = await browser.version();
   const session = {
     engine: name,
     version,
-    can: { touch: true, accessibility: name === "chromium" },
+    can: { touch: !keyboard, accessibility: name === "chromium", keyboard },
     url: server.url,
     withhold: (paths) => server.withhold(paths),
     serveFrom: (dir) => server.serveFrom(dir),
@@ -557,8 +665,9 @@ async function startPuppeteer(name, server) {
     async open({ width = 1280, height = 720, phone = false, scale = phone ? 3 : 1, prelude = "" } = {}) {
       const context = await browser.createBrowserContext();
       const native = await context.newPage();
-      await native.setViewport({ width, height, deviceScaleFactor: scale, isMobile: phone, hasTouch: phone });
+      if (!keyboard) await native.setViewport({ width, height, deviceScaleFactor: scale, isMobile: phone, hasTouch: phone });
       const page = new PuppeteerPage(session, context, native);
+      if (keyboard) page.x = new XInput(page, run);
       const preludes = [errorPrelude, phone && name === "firefox" ? touchPrelude : "", prelude];
       await native.goto(server.address(preludes.join("\n")));
       return page;
@@ -566,6 +675,7 @@ async function startPuppeteer(name, server) {
     async stop() {
       await browser.close();
       await server.close();
+      xvfb?.process.kill();
     },
   };
   return session;
@@ -772,10 +882,11 @@ async function startWebKit(server) {
 
 // One browser of the engine and the site's server, for one test file or one
 // benchmark run.
-export async function start(name = engine()) {
+export async function start(name = engine(), options = {}) {
+  if (options.keyboard && name === "webkit") throw new Error("webkit: no X events here (chromium and Firefox have them)");
   const server = await siteServer();
   try {
-    return name === "webkit" ? await startWebKit(server) : await startPuppeteer(name, server);
+    return name === "webkit" ? await startWebKit(server) : await startPuppeteer(name, server, options);
   } catch (e) {
     await server.close();
     throw e;

@@ -304,7 +304,7 @@ test("the whole program with a keyboard, from the intro to the credits and again
   assert.deepEqual(await page.errors(), []);
 });
 
-test("the page keeps from the browser only the keys the program reads", async (t) => {
+test("the page keeps every key from the browser but the browser's own few", async (t) => {
   const page = await session.open();
   t.after(() => page.close());
   await waitForText(page, "Pritisnite bilo koju tipku za nastavak!");
@@ -317,10 +317,16 @@ test("the page keeps from the browser only the keys the program reads", async (t
     [{ key: " ", code: "Space" }, true],
     [{ key: "s", code: "KeyS", ctrlKey: true }, true],
     [{ key: "r", code: "KeyR", altKey: true }, true],
+    [{ key: "F6", code: "F6" }, true],
+    [{ key: "a", code: "KeyA", ctrlKey: true }, true],
+    [{ key: "c", code: "KeyC", ctrlKey: true }, true],
+    [{ key: "d", code: "KeyD", altKey: true }, true],
     [{ key: "F5", code: "F5" }, false],
+    [{ key: "F11", code: "F11" }, false],
     [{ key: "F12", code: "F12" }, false],
-    [{ key: "r", code: "KeyR", ctrlKey: true }, false],
-    [{ key: "d", code: "KeyD", altKey: true }, false],
+    [{ key: "w", code: "KeyW", ctrlKey: true }, false],
+    [{ key: "T", code: "KeyT", ctrlKey: true, shiftKey: true }, false],
+    [{ key: "n", code: "KeyN", ctrlKey: true }, false],
     [{ key: "ArrowLeft", code: "ArrowLeft", altKey: true }, false],
     [{ key: "c", code: "KeyC", metaKey: true }, false],
   ];
@@ -336,6 +342,26 @@ test("the page keeps from the browser only the keys the program reads", async (t
     taken.map((t, i) => [cases[i][0].key, cases[i][0].code, t]),
     cases.map(([init, want]) => [init.key, init.code, want]),
   );
+  // While part of the screen is selected, Ctrl+C is the browser's copy and
+  // keeps the selection; a key of the program's clears it.
+  const withSelection = await page.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.getElementById("rows").children[3]);
+    const selection = document.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    const target = document.getElementById("screen");
+    const press = (init) => {
+      const e = new KeyboardEvent("keydown", { ...init, cancelable: true, bubbles: true });
+      target.dispatchEvent(e);
+      return [e.defaultPrevented, !selection.isCollapsed];
+    };
+    return [press({ key: "c", code: "KeyC", ctrlKey: true }), press({ key: "ArrowDown", code: "ArrowDown" })];
+  });
+  assert.deepEqual(withSelection, [
+    [false, true],
+    [true, false],
+  ], "Ctrl+C with a selection, then ArrowDown: [kept from the browser, the selection still there]");
 });
 
 test("on a phone: the row of keys, the phone's keyboard, portrait and landscape", async (t) => {

@@ -68,12 +68,9 @@ TEST(WebKeys, KeysWithoutACharacterAreTheirScanCodes) {
         {"Del", "Delete", "Delete", none, special(scan::del), true},
         {"Shift+Up is Up, as on a PC", "ArrowUp", "ArrowUp", shift, special(scan::up), true},
         {"keypad Up with Num Lock off", "ArrowUp", "Numpad8", none, special(scan::up), true},
-        {"F1", "F1", "F1", none, special(scan::f1), false},
-        {"F5 reloads the page", "F5", "F5", none, special(scan::f1 + 4), false},
-        {"F6", "F6", "F6", none, special(scan::f6), false},
-        {"F10", "F10", "F10", none, special(scan::f10), false},
-        {"F11", "F11", "F11", none, special(scan::f11), false},
-        {"F12", "F12", "F12", none, special(scan::f12), false},
+        {"F1", "F1", "F1", none, special(scan::f1), true},
+        {"F6 acts like @ in a menu", "F6", "F6", none, special(scan::f6), true},
+        {"F10", "F10", "F10", none, special(scan::f10), true},
         {"Ctrl+Up is another PC key", "ArrowUp", "ArrowUp", ctrl, dropped, false},
         {"Alt+Left stays the browser's Back", "ArrowLeft", "ArrowLeft", alt, dropped, false},
     });
@@ -88,12 +85,12 @@ TEST(WebKeys, ControlKeysAreTheirCodes) {
         {"Tab moves the focus on the page", "Tab", "Tab", none, dropped, false},
         {"Shift+Tab moves it back", "Tab", "Tab", shift, dropped, false},
         {"Shift+Enter", "Enter", "Enter", shift, plain(key::enter), true},
-        {"Ctrl+A", "a", "KeyA", ctrl, plain(1), false},
-        {"Ctrl+C, the break key", "c", "KeyC", ctrl, plain(key::ctrl_c), false},
+        {"Ctrl+A does not select the page", "a", "KeyA", ctrl, plain(1), true},
+        {"Ctrl+C, the break key", "c", "KeyC", ctrl, plain(key::ctrl_c), true},
         {"Ctrl+S opens the speed menu", "s", "KeyS", ctrl, plain(key::ctrl_s), true},
         {"Ctrl+Shift+S", "S", "KeyS", ctrl | shift, plain(key::ctrl_s), true},
-        {"Ctrl+Z", "z", "KeyZ", ctrl, plain(26), false},
-        {"Ctrl+Q", "q", "KeyQ", ctrl, plain(key::ctrl_q), false},
+        {"Ctrl+Z", "z", "KeyZ", ctrl, plain(26), true},
+        {"Ctrl+Q", "q", "KeyQ", ctrl, plain(key::ctrl_q), true},
         {"Ctrl+Enter", "Enter", "Enter", ctrl, dropped, false},
         {"Ctrl+1", "1", "Digit1", ctrl, dropped, false},
         {"Ctrl alone", "Control", "ControlLeft", ctrl, dropped, false},
@@ -104,10 +101,10 @@ TEST(WebKeys, AltLetterIsItsScanCode) {
     check({
         {"Alt+R opens the speed menu", "r", "KeyR", alt, special(scan::alt_r), true},
         {"Alt+Shift+R", "R", "KeyR", alt | shift, special(scan::alt_r), true},
-        {"Alt+A", "a", "KeyA", alt, special(30), false},
-        {"Alt+M", "m", "KeyM", alt, special(50), false},
-        {"Alt+Z", "z", "KeyZ", alt, special(44), false},
-        {"Alt+D stays the browser's", "d", "KeyD", alt, special(32), false},
+        {"Alt+A", "a", "KeyA", alt, special(30), true},
+        {"Alt+M", "m", "KeyM", alt, special(50), true},
+        {"Alt+Z", "z", "KeyZ", alt, special(44), true},
+        {"Alt+D", "d", "KeyD", alt, special(32), true},
         {"Alt+1 is another PC key", "1", "Digit1", alt, dropped, false},
         {"Alt alone", "Alt", "AltLeft", alt, dropped, false},
         {"Alt+Enter", "Enter", "Enter", alt, dropped, false},
@@ -152,6 +149,34 @@ TEST(WebKeys, CharactersAreWhatTheKeyTypesInTheLayout) {
         {"Android keyboard (key code 229)", "Unidentified", "", none, dropped, false},
         {"Shift alone", "Shift", "ShiftLeft", shift, dropped, false},
     });
+}
+
+// The few keys that stay the browser's never reach the program, whatever
+// is held with them, and Ctrl+C only while part of the screen is selected.
+TEST(WebKeys, TheBrowsersKeysStayTheBrowsers) {
+    check({
+        {"F5 reloads", "F5", "F5", none, dropped, false},
+        {"Ctrl+F5 reloads past the cache", "F5", "F5", ctrl, dropped, false},
+        {"F11 is the browser's full screen", "F11", "F11", none, dropped, false},
+        {"F12 opens its tools", "F12", "F12", none, dropped, false},
+        {"Ctrl+W closes the tab", "w", "KeyW", ctrl, dropped, false},
+        {"Ctrl+Shift+T opens the closed tab", "T", "KeyT", ctrl | shift, dropped, false},
+        {"Ctrl+N on a Cyrillic layout, by its key", "\xd1\x82", "KeyN", ctrl, dropped, false},
+        {"Alt+W is the program's", "w", "KeyW", alt, special(17), true},
+        {"W typed is the program's", "w", "KeyW", none, plain('w'), true},
+        {"Ctrl+Tab changes the tab", "Tab", "Tab", ctrl, dropped, false},
+    });
+    KeyEvent copy;
+    copy.key = "c";
+    copy.code = "KeyC";
+    copy.ctrl = true;
+    copy.selection = true;
+    const KeyMapping m = map_key_event(copy);
+    EXPECT_FALSE(m.key) << "Ctrl+C copies the selection";
+    EXPECT_FALSE(m.taken);
+    copy.key = "a";
+    copy.code = "KeyA";
+    EXPECT_EQ(map_key_event(copy).key, plain(1)) << "any other key with a selection";
 }
 
 struct TextCase {

@@ -59,6 +59,33 @@ Micros run_pauses(VirtualPage& page, const std::vector<unsigned>& lengths, Micro
     return page.clock - start;
 }
 
+// A page that paints only when handed a screen: idle (no paint waiting)
+// until the first pause hands the program's screen over, which sets a paint
+// a frame ahead; once that paint has run it is idle again.
+struct IdlePage : VirtualPage {
+    Micros paint_at = 0;
+    int handed = 0;
+    void hand_over() {
+        ++handed;
+        paint_at = clock + 33'000;
+    }
+    Micros next_paint() const { return paint_at > clock ? paint_at : 0; }
+};
+
+// The paint a hand-over sets is read back at once: the short pauses before
+// it are not waited for, as they are not before any coming paint.
+TEST(WebPacing, APauseAtAnIdlePageCountsThePaintItHandsOver) {
+    IdlePage page;
+    WebPacing<IdlePage> pacing(page);
+    for (int i = 0; i < 10; ++i) {
+        page.clock += 300;
+        pacing.shown();
+        pacing.pause(2);
+    }
+    EXPECT_EQ(page.handed, 1);
+    EXPECT_EQ(page.sleeps, 0) << "the pauses before the handed-over paint were waited for";
+}
+
 TEST(WebPacing, TimerDelayIsRoundedToTheNearestMillisecond) {
     struct Case {
         Micros now, due;

@@ -138,3 +138,18 @@ test("what a panel on top leaves of the panels beneath is not read", () => {
     for (const text of gone) assert.ok(!all.includes(text), `${name}: "${text}" goes`);
   }
 });
+
+test("a row that lost more than typing deletes is said anew; a deleted letter says nothing", () => {
+  const all = new Array(25).fill(true);
+  const row = (text) => screen([[10, 12, text, blue]]).lines;
+  const cases = [
+    ["most of a row gone", "Brenka misli na tebe!", "Brenka", "Brenka"],
+    ["a row cleared to one word", "Prijateljska Sudbinka", "Sudbinka", "Sudbinka"],
+    ["Backspace", "Brenka", "Brenk", ""],
+  ];
+  for (const [name, before, after, want] of cases) {
+    const announcer = new Announcer();
+    announcer.next(row(before), null, -1, all);
+    assert.equal(announcer.next(row(after), null, -1, all), want, name);
+  }
+});

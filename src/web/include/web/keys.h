@@ -8,13 +8,13 @@
 // sent is dropped.
 //
 // Each mapping also says whether the page takes the event from the browser:
-// it does for the keys the program reads (arrows, Enter, Esc, Backspace,
-// typed characters, Ctrl+S and Alt+R, which open the speed menu) and for
-// the editing keys that would otherwise scroll the page. F1-F12 and other
-// Ctrl and Alt combinations still reach the program but keep their meaning
-// in the browser (F5 reloads, Alt+D goes to the address bar); the program
-// reads none of them. Tab is no PC key here at all: it moves the focus
-// between the screen and the page's controls, as on any page.
+// while the screen has the focus every PC key is the program's and is
+// kept from the browser, F6 and Ctrl+A included, so that F6 does not move
+// the focus to the browser's toolbar nor Ctrl+A select the page. A few keys
+// stay the browser's and never reach the program: Tab, F5, F11, F12,
+// Ctrl+W, Ctrl+T, Ctrl+N, and Ctrl+C while part of the screen is selected
+// (keys.cpp lists them). What is no PC key at all (Cmd combinations,
+// Alt+Left) is left to the browser too.
 #pragma once
 
 #include <optional>
@@ -34,6 +34,8 @@ struct KeyEvent {
     // getModifierState("AltGraph"): the layout's third level, as AltGr+V
     // types @ on a Croatian keyboard. Windows reports it as Ctrl+Alt.
     bool alt_graph = false;
+    // Part of the screen is selected (Ctrl+C then copies it).
+    bool selection = false;
 };
 
 struct KeyMapping {
