@@ -6,6 +6,7 @@
 #include "info/pagers.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "console/console.h"
@@ -94,23 +95,30 @@ static_assert(contact_block_in_columns());
 enum class PageEnd { next, leave };
 
 // The grey panel with its title and key line, then the black text window
-// (4, 8)-(76, 22) that stays active for the pages.
-void draw_pager_frame(Console& con, const ProgramState& state, std::string_view title) {
+// (4, 8)-(76, 22) that stays active for the pages. Returns the title's first
+// letter, where the new text of the first page begins.
+std::optional<ScreenPoint> draw_pager_frame(Console& con, const ProgramState& state,
+                                            std::string_view title) {
     grow_panel(con, 3, 7, 16, 74, colour::light_grey, state.step_delay);
     con.write_text(title);
+    const std::optional<ScreenPoint> title_letter = con.first_letter();
     // No line end: one on the panel's last row would scroll the panel.
     con.move_cursor(2, 17);
     con.write_text("ESC - PREKID                                       ENTER - IDUCA STRANICA");
     grow_panel(con, 4, 8, 14, 72, colour::black, state.step_delay);
+    return title_letter;
 }
 
 // Shows the page until Enter or Esc; any other key draws it again. A click
 // or a tap anywhere turns the page as Enter does; it reads as a key without
-// a character, whose scan code comes on the next read.
-PageEnd show_page(Console& con, const Page& page) {
+// a character, whose scan code comes on the next read. The focus stands
+// where the page's new text begins: on the frame's title for the first page,
+// drawn with its frame (a screen reader then reads on from there, title,
+// page and key line alike), and on the page's first letter for the others.
+PageEnd show_page(Console& con, const Page& page, std::optional<ScreenPoint> start = {}) {
     for (;;) {
         show_page_lines(con, page);
-        con.mark_focus(con.first_letter());
+        con.mark_focus(start ? start : con.first_letter());
         const unsigned c = con.get_key();
         if (c == key::enter) return PageEnd::next;
         if (c == scan::pointer && con.pointer()) return PageEnd::next;
@@ -129,14 +137,14 @@ void close_pager(Console& con) {
 }  // namespace
 
 void show_history(Console& con, const ProgramState& state) {
-    draw_pager_frame(con, state, "                         POVIJEST SUDBINKE:");
-    if (show_page(con, history_page) == PageEnd::leave) return close_pager(con);
+    const auto title = draw_pager_frame(con, state, "                         POVIJEST SUDBINKE:");
+    if (show_page(con, history_page, title) == PageEnd::leave) return close_pager(con);
     show_closing_page(con);
 }
 
 void show_about(Console& con, const ProgramState& state) {
-    draw_pager_frame(con, state, "                         O AUTORU SUDBINKE:");
-    if (show_page(con, about_page_1) == PageEnd::leave) return close_pager(con);
+    const auto title = draw_pager_frame(con, state, "                         O AUTORU SUDBINKE:");
+    if (show_page(con, about_page_1, title) == PageEnd::leave) return close_pager(con);
     if (show_page(con, about_page_2) == PageEnd::leave) return close_pager(con);
     show_closing_page(con);
 }

@@ -62,10 +62,18 @@ SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'(?=\s*[
                     re.M | re.S)
 
 
+# The text a terminal reported as written, with its offset in the
+# terminal's text: Orca speaks it, or a line of it, next.
+INSERTED = re.compile(r"^\S+ - OBJECT EVENT: object:text-changed:insert \((\d+), ", re.M)
+
+
 class Utterance:
-    def __init__(self, at, text):
+    def __init__(self, at, text, place=None):
         self.at = at  # seconds since midnight, as the log has them
         self.text = text
+        # The offset of the last text reported written before it was said:
+        # where on the screen the words came from.
+        self.place = place
 
     def __repr__(self):
         return "%.2f %r" % (self.at, self.text)
@@ -193,8 +201,17 @@ class ScreenReader:
                 log = f.read()
         except FileNotFoundError:
             return []
-        return [Utterance(int(h) * 3600 + int(m) * 60 + float(s), text)
-                for h, m, s, text in SPOKEN.findall(log)]
+        inserted = [(m.start(), int(m.group(1))) for m in INSERTED.finditer(log)]
+        said = []
+        last = 0
+        place = None
+        for m in SPOKEN.finditer(log):
+            while last < len(inserted) and inserted[last][0] < m.start():
+                place = inserted[last][1]
+                last += 1
+            h, mi, s, text = m.groups()
+            said.append(Utterance(int(h) * 3600 + int(mi) * 60 + float(s), text, place))
+        return said
 
     def new_utterances(self):
         """What was said since the last call (or since `mark()`)."""

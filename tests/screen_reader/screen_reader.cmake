@@ -18,13 +18,7 @@ sudbinka_require_test_package(PACKAGE xvfb FOR "${screen_reader_for}" PROGRAM Xv
 # Debian's own interpreter: Orca's AT-SPI library is its package.
 set(screen_reader_test /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/screen_reader_test.py)
 add_test(NAME screen_reader.terminal COMMAND ${screen_reader_test} terminal $<TARGET_FILE:sudbinka>)
-# Disabled, and so listed as not run by every ctest run: in xfce4-terminal
-# Orca says each prophecy of the stream twice within a second (the box's
-# rows come again), and nothing of the main menu drawn after Esc (Orca
-# speaks what appears after Enter, not after Esc), so the walk stops at
-# those steps. It is enabled once Orca says them there.
-set_tests_properties(screen_reader.terminal PROPERTIES LABELS screen_reader TIMEOUT 600
-                     DISABLED TRUE)
+set_tests_properties(screen_reader.terminal PROPERTIES LABELS screen_reader TIMEOUT 600)
 # The page the browser tests build (web/CMakeLists.txt); beside the browser
 # tests, which time the page, neither runs: they share their lock.
 foreach(engine firefox chromium)

@@ -69,13 +69,19 @@ def chromium(reader, work, url):
 class Walk:
     """The steps, each a key and what Orca must then say."""
 
-    def __init__(self, reader, chosen, label_after_enter=True, page=False):
+    def __init__(self, reader, chosen, label_after_enter=True, menu_after_esc=True, page=False):
         self.reader = reader
+        self.menu_after_esc = menu_after_esc
         self.page = page
         self.label_after_enter = label_after_enter
         # What says a new screen's highlighted item: the page's "Odabrano:"
         # before it, the terminal's line under the cursor.
         self.chosen = chosen
+        # While a reading's stream runs, prophecies are drawn at random 20
+        # times a second from a score of texts: the same text comes again,
+        # written anew further on, and is rightly said again. Said twice
+        # from one place on the screen is still a repeat.
+        self.in_stream = False
         self.heard = []  # everything said, in order
         self.between_keys = [[]]  # what was said between one key and the next
 
@@ -92,7 +98,7 @@ class Walk:
         said = self.reader.new_utterances()
         self.heard += said
         self.between_keys[-1] += said
-        self.check_repeats(self.between_keys[-1])
+        self.check_repeats(self.between_keys[-1], by_place=self.in_stream)
         self.between_keys.append([])
 
     def press(self, key, text, what=None):
@@ -114,9 +120,10 @@ class Walk:
         return self.hear(text)
 
     @staticmethod
-    def check_repeats(said):
+    def check_repeats(said, by_place=False):
         repeats = [(a, b) for i, a in enumerate(said) for b in said[i + 1:]
-                   if a.text.strip() and a.text == b.text and b.at - a.at < 1.0]
+                   if a.text.strip() and a.text == b.text and b.at - a.at < 1.0 and
+                   (not by_place or a.place == b.place)]
         if repeats:
             raise Failure("said more than once within a second without a key: %r" % repeats[:3])
 
@@ -162,8 +169,19 @@ class Walk:
         self.quiet_check()
         # The love reading with the '@' key: its first prophecy is known.
         self.reader.type("@")
+        self.in_stream = True
         self.press("Return", "Brenka ce prohodati s tobom 01.01.2000 !!!", "the first prophecy")
-        self.press("Escape", self.chosen + "START SUDBINKE", "the main menu again")
+        if self.menu_after_esc:
+            self.press("Escape", self.chosen + "START SUDBINKE", "the main menu again")
+            self.in_stream = False
+        else:
+            # Orca speaks what appears after Enter, not after Esc: the main
+            # menu comes back unsaid, and the person's first Down and Up in
+            # it say its items.
+            self.press("Escape", "escape")
+            self.press("Down", "POVIJEST SUDBINKE", "the main menu again")
+            self.in_stream = False  # what the stream said after Esc is checked
+            self.press("Up", "START SUDBINKE")
         if self.page:
             # Away to the page's buttons and back by Shift+Tab: the screen
             # takes the keys again at once. (Orca 43 names neither the
@@ -227,7 +245,7 @@ def terminal(work, program):
         time.sleep(1.5)
         reader.mark()  # the letters typed, each said, are not the program's
         reader.key("Return")
-        Walk(reader, "", label_after_enter=False).run(end=None)
+        Walk(reader, "", label_after_enter=False, menu_after_esc=False).run(end=None)
     finally:
         if reader:
             reader.close()

@@ -73,10 +73,10 @@ TEST(ScreenReader, EveryKeyWaitHasItsPointOfFocus) {
          {ch('A'), ch('b'), enter, ch('7'), enter, ch('x'), enter, down, enter},
          {ScreenPoint{26, 14}, std::nullopt, std::nullopt, ScreenPoint{26, 16}, std::nullopt,
           ScreenPoint{26, 18}, std::nullopt, ScreenPoint{37, 15}, ScreenPoint{37, 17}}},
-        {"pager: the page's first letter, drawn again, then the closing page's",
+        {"pager: the title with its first page, drawn again, then the closing page's first letter",
          [](Console& con, ProgramState& state) { show_history(con, state); },
          {ch('x'), enter, ch('y')},
-         {ScreenPoint{5, 9}, ScreenPoint{5, 9}, ScreenPoint{15, 11}}},
+         {ScreenPoint{28, 7}, ScreenPoint{28, 7}, ScreenPoint{15, 11}}},
     };
     for (const FocusCase& c : cases) {
         SCOPED_TRACE(c.name);
