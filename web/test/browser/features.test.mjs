@@ -343,13 +343,21 @@ test("on a phone a tap on the screen opens its keyboard", async (t) => {
   }
   const page = await session.open({ width: 390, height: 844, phone: true });
   await waitForText(page, intro);
+  // The tap is the intro's key, and it opens the phone's keyboard.
   await page.tap("#screen-area");
+  await waitForText(page, "Zvijer od kompjutera (Pentium ili jaca masina)");
   await page.waitFor(() => document.activeElement?.id === "typing", null, { what: "the input field taking the focus" });
   // Let a slow mouse emulation come after the tap: the focus stays.
   await page.sleep(500);
   assert.equal(await page.evaluate(() => document.activeElement?.id), "typing");
-  await page.insertText("x");
-  await waitForText(page, "Zvijer od kompjutera (Pentium ili jaca masina)");
+  // What the phone's keyboard sends reaches the program: on to the form,
+  // where the letters it commits are the name.
+  await page.press("Enter");
+  await waitForText(page, "IZLAZAK IZ SUDBINKE");
+  await page.press("Enter");
+  await waitForText(page, "Neki Dan:");
+  await page.insertText("Brenka");
+  await waitForText(page, "Brenka");
   // ⌨ closes the keyboard it opened, and the screen has the keys.
   await page.tap("#keyboard");
   await page.waitFor(() => document.activeElement?.id === "screen", null, { what: "⌨ closing the phone's keyboard" });
