@@ -34,8 +34,8 @@ def child_setup():
 LAUNCHER = r"""
 import importlib.machinery, importlib.util, sys
 loader = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca")
-spec = importlib.util.spec_from_loader("orca_launcher", loader)
-module = importlib.util.module_from_spec(spec)
+found = importlib.util.spec_from_loader("orca_launcher", loader)
+module = importlib.util.module_from_spec(found)
 loader.exec_module(module)
 module.setProcessName = lambda name: None
 module.otherOrcas = lambda: []
