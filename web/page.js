@@ -947,13 +947,15 @@
 
   // The screen as the program last presented it: per cell its code page
   // 437 code, colours and blink, plus the cursor and the time of the first
-  // paint. A shared reading's picture is drawn from it (share.js), and the
-  // tests read the screen through it.
+  // paint, with the grid's size, the cell's size in pixels and the palette
+  // (as the canvas's pixels hold them). A shared reading's picture is drawn
+  // from it (share.js), and the tests read the screen through it.
   window.sudbinkaScreen = () => {
     if (!module) return null;
     const heap = module.HEAPU8;
     const cells = new Uint32Array(heap.buffer, pageFrame, columns * rows);
     const out = { codes: [], fg: [], bg: [], blink: [], cursor: [0, 0], firstPaint };
+    Object.assign(out, { columns, rows, cellWidth, cellHeight, palette });
     for (let i = 0; i < columns * rows; ++i) {
       out.codes.push(cells[i] & 0xff);
       out.fg.push((cells[i] >> 8) & 15);

@@ -8,15 +8,7 @@
 "use strict";
 
 (() => {
-  const columns = 80;
-  const rows = 25;
-  const cellWidth = 9;
-  const cellHeight = 16;
   const zoom = 2;
-  const vga = [
-    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-  ];
   // The reading's result frame says so in its title; the first prophecy
   // stands in the green bar under it.
   const readingTitle = "REZULTATI IZRACUNAVANJA:";
@@ -51,6 +43,7 @@
   // The screen's pixels, each VGA pixel `zoom` by `zoom`: blinking text
   // shown, no cursor.
   function draw(screen) {
+    const { columns, rows, cellWidth, cellHeight, palette } = screen;
     const width = columns * cellWidth * zoom;
     const height = rows * cellHeight * zoom;
     const picture = document.createElement("canvas");
@@ -59,12 +52,11 @@
     const context = picture.getContext("2d");
     const image = context.createImageData(width, height);
     const pixels = new Uint32Array(image.data.buffer);
-    const rgba = vga.map((rgb) => 0xff000000 | ((rgb & 0xff) << 16) | (rgb & 0xff00) | (rgb >>> 16));
     for (let cell = 0; cell < columns * rows; ++cell) {
       const x0 = (cell % columns) * cellWidth * zoom;
       const y0 = Math.floor(cell / columns) * cellHeight * zoom;
-      const fg = rgba[screen.fg[cell]];
-      const bg = rgba[screen.bg[cell]];
+      const fg = palette[screen.fg[cell]];
+      const bg = palette[screen.bg[cell]];
       for (let py = 0; py < cellHeight; ++py) {
         const bits = font[screen.codes[cell] * cellHeight + py];
         for (let px = 0; px < cellWidth; ++px) {
@@ -81,7 +73,7 @@
   // The text of the green bar: the first prophecy as the screen shows it.
   function prophecy(screen) {
     let text = "";
-    for (let cell = 0; cell < columns * rows; ++cell) {
+    for (let cell = 0; cell < screen.codes.length; ++cell) {
       if (screen.bg[cell] === green) text += String.fromCharCode(screen.codes[cell]);
     }
     return text.replace(/\s+/g, " ").trim();

@@ -212,12 +212,7 @@ def main():
         for what, package in missing:
             print("FAIL: %s is missing; install it with: apt-get install -y %s" % (what, package))
         return 1
-    os.makedirs(args.output, exist_ok=True)
-    for old in os.listdir(args.output):
-        if old.endswith(".png") or old == "results.txt":
-            os.unlink(os.path.join(args.output, old))
-    expected = os.path.join(args.output, "expected-screens.txt")
-    subprocess.run([args.expected_screens, expected], check=True)
+    expected = et.prepare_output(args)
 
     report = et.Report(args.output)
     started = time.monotonic()

@@ -1440,6 +1440,18 @@ def run(args, screens, report):
         shutil.rmtree(work, ignore_errors=True)
 
 
+
+def prepare_output(args):
+    """Empties the output folder of an earlier run's pictures and results and
+    writes the expected screens there; returns that file's path."""
+    os.makedirs(args.output, exist_ok=True)
+    for old in os.listdir(args.output):
+        if old.endswith(".png") or old == "results.txt":
+            os.unlink(os.path.join(args.output, old))
+    expected = os.path.join(args.output, "expected-screens.txt")
+    subprocess.run([args.expected_screens, expected], check=True)
+    return expected
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--emulator", required=True, choices=sorted(EMULATORS))
@@ -1457,12 +1469,7 @@ def main():
     if not os.access(args.program, os.X_OK):
         print("FAIL: %s is not the built program" % args.program)
         return 1
-    os.makedirs(args.output, exist_ok=True)
-    for old in os.listdir(args.output):
-        if old.endswith(".png") or old == "results.txt":
-            os.unlink(os.path.join(args.output, old))
-    expected = os.path.join(args.output, "expected-screens.txt")
-    subprocess.run([args.expected_screens, expected], check=True)
+    expected = prepare_output(args)
 
     report = Report(args.output)
     started = time.monotonic()
