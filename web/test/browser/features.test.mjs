@@ -234,12 +234,19 @@ test("the keyboard as on any page: the screen has the focus, Tab moves on and ba
   await toMainMenu(page);
   const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
   assert.equal(await focused(), "screen", "the screen has the focus at start");
-  const ring = await page.evaluate(() => getComputedStyle(document.getElementById("screen")).outlineStyle);
-  assert.notEqual(ring, "none", "the focused screen shows a ring");
+  // The ring is drawn around the screen's area; the canvas itself keeps no
+  // outline, which would make engines paint it again at every blink.
+  const ring = await page.evaluate(() => ({
+    area: getComputedStyle(document.getElementById("screen-area")).outlineStyle,
+    canvas: getComputedStyle(document.getElementById("screen")).outlineStyle,
+  }));
+  assert.deepEqual(ring, { area: "solid", canvas: "none" }, "the focused screen shows a ring around it, not on the canvas");
 
   // Tab goes to the controls, and a key there is not the program's.
   await page.press("Tab");
   assert.equal(await focused(), "blinking");
+  const left = await page.evaluate(() => getComputedStyle(document.getElementById("screen-area")).outlineStyle);
+  assert.equal(left, "none", "the ring went with the focus");
   await page.press("ArrowDown");
   await page.sleep(300);
   let screen = await readScreen(page);
