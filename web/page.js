@@ -116,6 +116,13 @@
   const spanEnd = new Int16Array(rows);
   const spanSolid = new Int8Array(rows); // its one background if all blank, else -1
   const blanks = new Int16Array(columns); // a row's blank cells, in a paint
+  // Per row, its blinking cells as the last look at it found them. Between
+  // presents only the blinking cells and the cursor's can need a paint, so
+  // a turn of the phase looks at just their rows: a look at all 2000 cells
+  // four times a second, in a function that idle never warms up, cost the
+  // page's thread a quarter of a millisecond each time.
+  const rowBlinking = new Uint8Array(rows);
+  let presented = true; // the program presented (or the page marked cells) since the last paint
 
   function shownAt(now) {
     return Math.floor(now / blinkHalfPeriod) % 2 === 0;
@@ -178,9 +185,19 @@
     // A cursor in its cell's own background colour shows nothing to blink.
     const cursorShows = ((under >> 8) & 15) !== ((under >> 12) & 7);
     const wantCursor = on ? cursor : -1;
+    const wholeLook = presented;
+    presented = false;
+    let cursorRowFrom = -1;
+    let cursorRowTo = -1;
     if (wantCursor !== cursorCell) {
-      if (cursorCell >= 0) unpainted[cursorCell] = unpainted[cursorCell] || repaint;
-      if (wantCursor >= 0) unpainted[wantCursor] = unpainted[wantCursor] || repaint;
+      if (cursorCell >= 0) {
+        unpainted[cursorCell] = unpainted[cursorCell] || repaint;
+        cursorRowFrom = (cursorCell / columns) | 0;
+      }
+      if (wantCursor >= 0) {
+        unpainted[wantCursor] = unpainted[wantCursor] || repaint;
+        cursorRowTo = (wantCursor / columns) | 0;
+      }
       cursorCell = wantCursor;
     }
 
@@ -190,14 +207,21 @@
     let blinking = 0;
     let blankCount = 0;
     for (let row = 0, i = 0; row < rows; ++row) {
+      if (!wholeLook && row !== cursorRowFrom && row !== cursorRowTo && !(turned && rowBlinking[row] > 0)) {
+        blinking += rowBlinking[row];
+        spanSolid[row] = -1;
+        i += columns;
+        continue;
+      }
       // Whether the row's painted stretch is one unbroken run of blank
       // cells of one background (its colour then, else -1): the intro's
       // bands, a panel growing.
       let solid = -2;
+      let rowBlinks = 0;
       for (let column = 0; column < columns; ++column, ++i) {
         const value = cells[i];
         const blinks = (value & 0x8000) !== 0;
-        if (blinks) ++blinking;
+        if (blinks) ++rowBlinks;
         const mark = unpainted[i];
         if (!mark && !(turned && blinks)) continue;
         unpainted[i] = 0;
@@ -216,6 +240,8 @@
         spanEnd[row] = column;
         ++count;
       }
+      rowBlinking[row] = rowBlinks;
+      blinking += rowBlinks;
       spanSolid[row] = solid;
       if (solid >= 0) {
         const colour = palette[solid];
@@ -286,6 +312,7 @@
     if (!module || !font) return;
     frameViews();
     for (let i = 0; i < columns * rows; ++i) frameUnpaintedCells[i] = frameUnpaintedCells[i] || repaint;
+    presented = true;
     clearTimeout(phaseTimer);
     phaseTimer = 0;
     if (paintTimer > 0) clearTimeout(paintTimer);
@@ -896,7 +923,10 @@
   const paintMatch = 1;
 
   const page = {
-    draw: () => requestPaint(),
+    draw: () => {
+      presented = true;
+      requestPaint();
+    },
     sleep(ms, done) {
       programRuns();
       waiting(ms >= restingPause);
