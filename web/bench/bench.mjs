@@ -241,11 +241,21 @@ async function bench(name) {
     let cpu = cpuBetween(before, after);
     add("CPU of the page's main thread, intro (from the page's load event)", mainShare(cpu), "under 5%", cpu.main < 5);
 
-    // Waiting on the intro's last screen, whose name blinks.
+    // Waiting on the intro's last screen, whose name blinks. The first
+    // visit's own work comes first: the service worker installs once the
+    // page has loaded and fills its cache, which the browser writes out in
+    // the seconds after; that is the visit's cost, not the wait's.
+    const workerReady = await page.evaluate(() =>
+      navigator.serviceWorker
+        ? Promise.race([navigator.serviceWorker.ready.then(() => true), new Promise((done) => setTimeout(() => done(false), 30_000))])
+        : true,
+    );
+    await page.sleep(short ? 500 : 3000);
     const idleIntro = short ? 2000 : 10_000;
     cpu = await waitCpu(idleIntro);
     add(`CPU of the page's main thread, waiting for a key on the intro's last screen (${idleIntro / 1000} s; the name and the cursor blink)`, mainShare(cpu), "under 0.5%", cpu.main < 0.5);
-    add(`CPU of the whole browser, the same wait: ${split(cpu)}`, share(cpu.whole) + cpu.windows, "at most 1%", cpu.whole <= 1);
+    const unready = workerReady ? "" : " (its service worker was still not ready after 30 s)";
+    add(`CPU of the whole browser, the same wait${unready}: ${split(cpu)}`, share(cpu.whole) + cpu.windows, "at most 1%", cpu.whole <= 1);
 
     // Bytes: everything the page loaded.
     const files = [
