@@ -18,10 +18,12 @@
 // page processes (chromium's renderers, Firefox's tab processes, WebKit's
 // web process), which is the page's own: the others hold blank pages. The
 // whole browser is every process under the one the benchmark started,
-// utime and stime of each, split into the page processes, the GPU process
-// (Firefox's compositing threads where it has none), the browser's own
-// pages (chromium's WebUI, Firefox's extensions) and the rest (the
-// browser's first process, its network and utility processes). WebKit
+// each thread's own count where all of a process's threads lived through
+// the window, else the process's utime and stime, split into the page
+// processes, the GPU process (Firefox's compositing threads where it has
+// none), the browser's own pages (chromium's WebUI, Firefox's extensions)
+// and the rest (the browser's first process, its network and utility
+// processes). WebKit
 // draws through Xvfb, which is counted beside it, not in it. A figure is a
 // share of one core over the wall-clock time measured.
 //
@@ -77,6 +79,41 @@ function threadCpu(pid, tid) {
   }
 }
 
+// Each living thread's CPU in milliseconds, by thread id: a process's own
+// figure to the nanosecond, where its ticks would count 10 ms at a time.
+function threadsCpu(pid) {
+  const threads = new Map();
+  let tasks = [];
+  try {
+    tasks = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return threads;
+  }
+  for (const tid of tasks) {
+    const ms = threadCpu(pid, tid);
+    if (ms !== null) threads.set(tid, ms);
+  }
+  return threads;
+}
+
+// What a process used between two of its samples: its threads' own
+// counts, unless a thread ended meanwhile, whose time is then only in the
+// process's ticks. The ticks are the process's total rounded once, so a
+// thread that came and went between the samples shows as ticks beyond
+// the threads' counts by more than that rounding.
+function processCpuBetween(p, q) {
+  if (!q) return p.total;
+  const ticked = p.total - q.total;
+  let precise = 0;
+  for (const [tid, ms] of q.threads) {
+    const now = p.threads.get(tid);
+    if (now === undefined) return ticked;
+    precise += now - ms;
+  }
+  for (const [tid, ms] of p.threads) if (!q.threads.has(tid)) precise += ms;
+  return ticked - precise > (2 * 1000) / ticks ? ticked : precise;
+}
+
 // Firefox composites in its first process when it has no GPU process, on
 // threads of these names: counted as its GPU work.
 const compositing = /^(Compositor|Renderer|SwComposite|WRRende|WRScene|Softwar)/;
@@ -104,6 +141,7 @@ function cpuNow(session) {
   const processes = session.processes().map((p) => ({
     ...p,
     total: processCpu(p.pid),
+    threads: threadsCpu(p.pid),
     main: p.role === "renderer" ? threadCpu(p.pid, p.pid) : 0,
     compositing: session.engine === "firefox" && p.role === "browser" ? compositingCpu(p.pid) : 0,
   }));
@@ -123,7 +161,7 @@ function cpuBetween(a, b) {
     if (p.total === null) continue;
     const q = before.get(p.pid);
     const composited = p.compositing - (q?.compositing ?? 0);
-    by[p.role] += p.total - (q?.total ?? 0) - composited;
+    by[p.role] += processCpuBetween(p, q) - composited;
     by.gpu += composited;
     if (p.role === "renderer" && p.main !== null) main = Math.max(main, p.main - (q?.main ?? 0));
   }
@@ -188,11 +226,11 @@ async function bench(name) {
       return s;
     };
     const mainShare = (cpu) => share(cpu.main) + (cpu.task !== null ? ` (chromium's task time ${share(cpu.task)})` : "");
-    // A wait's CPU: the full run takes three windows of `ms` and keeps the
+    // A wait's CPU: the full run takes five windows of `ms` and keeps the
     // one of the median whole-browser figure (the browser's own work, a
     // timer of its own or a cache write, comes in bursts that one window
-    // may catch and the next not), naming all three.
-    const windows = short ? 1 : 3;
+    // may catch and the next not), naming them all.
+    const windows = short ? 1 : 5;
     const waitCpu = async (ms) => {
       const runs = [];
       for (let i = 0; i < windows; ++i) {
