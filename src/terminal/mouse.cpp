@@ -50,7 +50,10 @@ std::optional<Key> sgr_mouse_key(std::string_view parameters, char final) {
     }
     if (digits == 0 || count != n.size() - 1) return std::nullopt;
     const auto [button, column, row] = n;
-    if (final != 'M' || (button & ~modifier_bits) != 0) return std::nullopt;
+    // The click is the first button's release, where the pointer then is:
+    // a choice that ends the program then leaves no release behind it, to
+    // reach the shell and show there as typed text.
+    if (final != 'm' || (button & ~modifier_bits) != 0) return std::nullopt;
     if (column < 1 || column > 255 || row < 1 || row > 255) return std::nullopt;
     return Key{key::extended, scan::pointer, static_cast<std::uint8_t>(column),
                static_cast<std::uint8_t>(row)};

@@ -1223,7 +1223,7 @@ INSTANTIATE_TEST_SUITE_P(
 // must be dropped whole, leaving the keys around it as they were.
 constexpr std::array<std::string_view, 19> not_keys = {
     "\x1b[<2;12;5M",                     // right button press, SGR form
-    "\x1b[<0;12;5m",                     // and its release
+    "\x1b[<0;12;5M",                     // the first button's press: its release is the click
     "\x1b[<35;80;25M",                   // mouse motion
     "\x1b[M !!",                         // mouse press, oldest form
     "\x1b[I",                            // focus in
@@ -1249,7 +1249,7 @@ struct Typed {
     Key key;
 };
 constexpr std::array<Typed, 10> typed_text = {{
-    {"\x1b[<0;12;5M", {0, 255, 12, 5}},  // a click on the screen's cell (12, 5)
+    {"\x1b[<0;12;5m", {0, 255, 12, 5}},  // a click on the screen's cell (12, 5)
     {"\xc3\xa9", {130, 0}},              // é
     {"\xc3\xbc", {129, 0}},              // ü
     {"\xc4\x8d", {'c', 0}},              // č

@@ -164,7 +164,7 @@ TEST(KeyDecoder, ReportsAndUnknownSequencesAreDroppedWhole) {
     check({
         {"X10 mouse report", "\x1b[M !!x", {code('x')}},
         {"X10 mouse report with high bytes", "\x1b[M\xe0\xff\xf0x", {code('x')}},
-        {"SGR mouse release", "\x1b[<0;12;5mx", {code('x')}},
+        {"SGR mouse press", "\x1b[<0;12;5Mx", {code('x')}},
         {"urxvt mouse", "\x1b[32;12;5Mx", {code('x')}},
         {"bracketed paste keeps its text",
          "\x1b[200~hi\r\x1b[201~",
@@ -242,27 +242,29 @@ TEST(KeyDecoder, ReportsAreKeptWholeWhileAskedFor) {
 // other mouse report, and every broken one, is dropped whole.
 TEST(KeyDecoder, SgrMouseReports) {
     check({
-        {"press of the first button", "\x1b[<0;12;5Mx", {click(12, 5), code('x')}},
-        {"at the top left", "\x1b[<0;1;1M", {click(1, 1)}},
+        {"release of the first button", "\x1b[<0;12;5mx", {click(12, 5), code('x')}},
+        {"at the top left", "\x1b[<0;1;1m", {click(1, 1)}},
         {"with Shift, Meta, Ctrl",
-         "\x1b[<4;2;3M\x1b[<8;2;3M\x1b[<28;2;3M",
+         "\x1b[<4;2;3m\x1b[<8;2;3m\x1b[<28;2;3m",
          {click(2, 3), click(2, 3), click(2, 3)}},
-        {"largest cell", "\x1b[<0;255;255M", {click(255, 255)}},
-        {"press then release is one click", "\x1b[<0;7;9M\x1b[<0;7;9m", {click(7, 9)}},
-        {"middle and right buttons", "\x1b[<1;7;9M\x1b[<2;7;9Mx", {code('x')}},
+        {"largest cell", "\x1b[<0;255;255m", {click(255, 255)}},
+        {"press then release is one click, where it is let go",
+         "\x1b[<0;7;9M\x1b[<0;8;9m",
+         {click(8, 9)}},
+        {"middle and right buttons", "\x1b[<1;7;9m\x1b[<2;7;9mx", {code('x')}},
         {"wheel", "\x1b[<64;7;9M\x1b[<65;7;9Mx", {code('x')}},
         {"drag", "\x1b[<32;7;9Mx", {code('x')}},
-        {"beyond column 255", "\x1b[<0;256;5Mx", {code('x')}},
-        {"beyond row 255", "\x1b[<0;5;1000Mx", {code('x')}},
-        {"cell 0", "\x1b[<0;0;5M\x1b[<0;5;0Mx", {code('x')}},
-        {"two numbers", "\x1b[<0;12Mx", {code('x')}},
-        {"four numbers", "\x1b[<0;12;5;1Mx", {code('x')}},
-        {"an empty number", "\x1b[<0;;5M\x1b[<;1;5M\x1b[<0;1;Mx", {code('x')}},
-        {"six digits", "\x1b[<0;000012;5Mx", {code('x')}},
-        {"a colon", "\x1b[<0:1;12;5Mx", {code('x')}},
-        {"a second <", "\x1b[<<0;12;5Mx", {code('x')}},
+        {"beyond column 255", "\x1b[<0;256;5mx", {code('x')}},
+        {"beyond row 255", "\x1b[<0;5;1000mx", {code('x')}},
+        {"cell 0", "\x1b[<0;0;5m\x1b[<0;5;0mx", {code('x')}},
+        {"two numbers", "\x1b[<0;12mx", {code('x')}},
+        {"four numbers", "\x1b[<0;12;5;1mx", {code('x')}},
+        {"an empty number", "\x1b[<0;;5m\x1b[<;1;5m\x1b[<0;1;mx", {code('x')}},
+        {"six digits", "\x1b[<0;000012;5mx", {code('x')}},
+        {"a colon", "\x1b[<0:1;12;5mx", {code('x')}},
+        {"a second <", "\x1b[<<0;12;5mx", {code('x')}},
         {"another final byte", "\x1b[<0;12;5Hx", {code('x')}},
-        {"with an intermediate", "\x1b[<0;12;5 Mx", {code('x')}},
+        {"with an intermediate", "\x1b[<0;12;5 mx", {code('x')}},
         {"unfinished", "\x1b[<0;12;5", {}},
         {"broken off by a key", "\x1b[<0;12\x1b[A", {scan(72)}},
     });
@@ -273,7 +275,7 @@ TEST(KeyDecoder, SgrClickAcrossReadsAndBesideKeptReports) {
     d.keep_reports(true);
     d.feed("\x1b[<0;4", 0);
     d.feed("0;1", 10);
-    d.feed("2M\x1b[?62;22c", 20);
+    d.feed("2m\x1b[?62;22c", 20);
     d.advance(10'000);
     EXPECT_EQ(drain(d), std::vector<Key>{click(40, 12)});
     // A click is never a report kept for the device.

@@ -2,8 +2,9 @@
 // whether the terminal has the SGR mouse reports, the modes that switch them
 // on and off, and what one report means as a key.
 //
-// Only the press of the first button is a click: releases, the other
-// buttons, the wheel and motion are no key. The device switches on button
+// Only the release of the first button is a click (where the button is let
+// go, as a push-button acts): presses, the other buttons, the wheel and
+// motion are no key. The device switches on button
 // reports alone (mode 1000, with the SGR encoding of mode 1006), never motion
 // reports; Shift with the mouse stays the terminal's own, for selecting text.
 #pragma once
@@ -26,7 +27,7 @@ bool entry_has_sgr_mouse(std::string_view kmous, std::string_view xm);
 
 // A whole SGR mouse report as its control sequence's parameter bytes (after
 // ESC [, starting with '<') and its final byte, M for a press, m for a
-// release: a press of the first button gives the pointer key with the
+// release: a release of the first button gives the pointer key with the
 // terminal's own cell, 1-based; everything else, and every report that is
 // not well formed or lies beyond column or row 255, gives nothing.
 std::optional<Key> sgr_mouse_key(std::string_view parameters, char final);
