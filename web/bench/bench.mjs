@@ -23,9 +23,8 @@
 // processes, the GPU process (Firefox's compositing threads where it has
 // none), the browser's own pages (chromium's WebUI, Firefox's extensions)
 // and the rest (the browser's first process, its network and utility
-// processes). WebKit
-// draws through Xvfb, which is counted beside it, not in it. A figure is a
-// share of one core over the wall-clock time measured.
+// processes). WebKit draws through Xvfb, which is counted beside it, not in
+// it. A figure is a share of one core over the wall-clock time measured.
 //
 // Bytes are everything the page loaded, compressed as a static host would
 // serve it (gzip -9, and brotli). --short is the quick run continuous
