@@ -290,6 +290,7 @@ async function bench(name) {
     await page.sleep(short ? 500 : 3000);
     const idleIntro = short ? 2000 : 10_000;
     cpu = await waitCpu(idleIntro);
+    const introIdle = cpu;
     add(`CPU of the page's main thread, waiting for a key on the intro's last screen (${idleIntro / 1000} s; the name and the cursor blink)`, mainShare(cpu), "under 0.5%", cpu.main < 0.5);
     const unready = workerReady ? "" : " (its service worker was still not ready after 30 s)";
     add(`CPU of the whole browser, the same wait${unready}: ${split(cpu)}`, share(cpu.whole) + cpu.windows, "at most 1%", cpu.whole <= 1);
@@ -367,6 +368,7 @@ async function bench(name) {
     // sees is the whole browser's.
     const idle = short ? 2000 : 10_000;
     cpu = await waitCpu(idle);
+    const menuIdle = cpu;
     add(`CPU of the page's main thread, waiting for a key at the main menu (${idle / 1000} s; the cursor blinks)`, mainShare(cpu), "under 0.5%", cpu.main < 0.5);
     add(`CPU of the whole browser, the same wait: ${split(cpu)}`, share(cpu.whole) + cpu.windows, "at most 1%", cpu.whole <= 1);
 
@@ -427,34 +429,49 @@ async function bench(name) {
     // The browser's own floor: the same browser with the page gone to a
     // blank one, the same wait; then the least a blink can cost it, a
     // blank page whose canvas of the screen's size and kind turns one cell
-    // at each turn of the phase, four times a second.
+    // at each turn of the phase, four times a second; and such a canvas
+    // turning just the cells that blink at the intro's wait (the name's 16
+    // on row 10 and the cursor's at the bottom right), which is what that
+    // blink costs the browser with nothing of the page around it.
     const screenBox = await page.box("#screen");
     await page.evaluate(() => setTimeout(() => (location.href = "about:blank")));
     await page.sleep(1000);
     cpu = await waitCpu(idle);
     add(`CPU of the whole browser on a blank page instead (${idle / 1000} s): ${split(cpu)}`, share(cpu.whole) + cpu.windows, "-");
-    await page.evaluate((box) => {
-      document.open();
-      document.write(
-        `<body style="margin:0;background:#000"><canvas width="720" height="400" style="position:absolute;left:${box.x}px;top:${box.y}px;` +
-          `width:${box.width}px;height:${box.height}px;image-rendering:pixelated"></canvas></body>`,
+    const bareCanvas = async (cells) => {
+      await page.evaluate(
+        ({ box, cells }) => {
+          document.open();
+          document.write(
+            `<body style="margin:0;background:#000"><canvas width="720" height="400" style="position:absolute;left:${box.x}px;top:${box.y}px;` +
+              `width:${box.width}px;height:${box.height}px;image-rendering:pixelated"></canvas></body>`,
+          );
+          document.close();
+          const canvas = document.querySelector("canvas");
+          const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
+          context.fillStyle = "#0000aa";
+          context.fillRect(0, 0, 720, 400);
+          const turn = () => {
+            const now = performance.now();
+            context.fillStyle = Math.floor(now / 250) % 2 === 0 ? "#aaaaaa" : "#0000aa";
+            for (const [column, row, count] of cells) context.fillRect(column * 9, row * 16, count * 9, 16);
+            setTimeout(turn, (Math.floor(now / 250) + 1) * 250 - now + 1);
+          };
+          turn();
+        },
+        { box: screenBox, cells },
       );
-      document.close();
-      const canvas = document.querySelector("canvas");
-      const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
-      context.fillStyle = "#0000aa";
-      context.fillRect(0, 0, 720, 400);
-      const turn = () => {
-        const now = performance.now();
-        context.fillStyle = Math.floor(now / 250) % 2 === 0 ? "#aaaaaa" : "#0000aa";
-        context.fillRect(720 - 9, 400 - 16, 9, 16);
-        setTimeout(turn, (Math.floor(now / 250) + 1) * 250 - now + 1);
-      };
-      turn();
-    }, screenBox);
-    await page.sleep(1000);
-    cpu = await waitCpu(idle);
-    add(`CPU of the whole browser on a page that only turns one cell of such a canvas four times a second (${idle / 1000} s): ${split(cpu)}`, share(cpu.whole) + cpu.windows, "-");
+      await page.sleep(1000);
+      return waitCpu(idle);
+    };
+    const oneCell = await bareCanvas([[79, 24, 1]]);
+    add(`CPU of the whole browser on a page that only turns one cell of such a canvas four times a second (${idle / 1000} s): ${split(oneCell)}`, share(oneCell.whole) + oneCell.windows, "-");
+    const introCells = await bareCanvas([[24, 9, 16], [79, 24, 1]]);
+    add(`CPU of the whole browser on a page that turns the intro's blinking cells (the name and the cursor) of such a canvas four times a second (${idle / 1000} s): ${split(introCells)}`, share(introCells.whole) + introCells.windows, "-");
+    const times = (a, b) => `${(a / b).toFixed(2)}x`;
+    add("the whole browser at the intro's wait, against the page turning one cell", times(introIdle.whole, oneCell.whole), "at most 1.2x", introIdle.whole <= oneCell.whole * 1.2);
+    add("the whole browser at the main menu's wait, against the page turning one cell", times(menuIdle.whole, oneCell.whole), "at most 1.2x", menuIdle.whole <= oneCell.whole * 1.2);
+    add("the whole browser at the intro's wait, against the bare canvas turning the same cells", times(introIdle.whole, introCells.whole), "-");
     await page.close();
   } catch (e) {
     failed = e;
