@@ -2,8 +2,9 @@
 // the three engines (chromium, Firefox ESR, WebKitGTK; lib.mjs drives them),
 // through a fixed session (the intro, the speed menu, the main menu at
 // step_delay 30 and at 2, waits for a key, a love reading with its
-// calculation effect), then one table a engine of the figures against their
-// goals.
+// calculation effect, and the same waits on bare canvases that turn one cell
+// or just the intro's blinking cells, the least a blink costs the browser),
+// then one table a engine of the figures against their goals.
 //
 //   node web/bench/bench.mjs [--short] [--engine=NAME ...] [SITE]
 //
