@@ -442,6 +442,9 @@ async function bench(name) {
     const bareCanvas = async (cells) => {
       await page.evaluate(
         ({ box, cells }) => {
+          // A document written anew keeps its window's timers: the last
+          // canvas's turns stop here.
+          clearTimeout(window.benchTurn);
           document.open();
           document.write(
             `<body style="margin:0;background:#000"><canvas width="720" height="400" style="position:absolute;left:${box.x}px;top:${box.y}px;` +
@@ -456,7 +459,7 @@ async function bench(name) {
             const now = performance.now();
             context.fillStyle = Math.floor(now / 250) % 2 === 0 ? "#aaaaaa" : "#0000aa";
             for (const [column, row, count] of cells) context.fillRect(column * 9, row * 16, count * 9, 16);
-            setTimeout(turn, (Math.floor(now / 250) + 1) * 250 - now + 1);
+            window.benchTurn = setTimeout(turn, (Math.floor(now / 250) + 1) * 250 - now + 1);
           };
           turn();
         },
