@@ -2,9 +2,10 @@
 // the three engines (chromium, Firefox ESR, WebKitGTK; lib.mjs drives them),
 // through a fixed session (the intro, the speed menu, the main menu at
 // step_delay 30 and at 2, waits for a key, a love reading with its
-// calculation effect, and the same waits on bare canvases that turn one cell
-// or just the intro's blinking cells, the least a blink costs the browser),
-// then one table a engine of the figures against their goals.
+// calculation effect, the intro's wait again on a return visit, and the
+// same waits on bare canvases that turn one cell or just the intro's
+// blinking cells, the least a blink costs the browser), then one table a
+// engine of the figures against their goals.
 //
 //   node web/bench/bench.mjs [--short] [--engine=NAME ...] [SITE]
 //
@@ -427,6 +428,25 @@ async function bench(name) {
     await page.press("Escape");
     await waitForText(page, "IZLAZAK IZ SUDBINKE");
 
+    // The intro's wait once more, on a return visit: the page loaded again
+    // (from its service worker's cache), with nothing of the first visit's
+    // own work left to fall in its windows: the worker's install, the cache
+    // the browser writes out after it, the browser's own pages readying
+    // themselves in its first minutes.
+    await page.evaluate(() => setTimeout(() => location.reload()));
+    for (let tries = 1; ; ++tries) {
+      await page.sleep(500);
+      try {
+        await untilKeyWait();
+        break;
+      } catch (e) {
+        if (tries === 5) throw e; // else the reload took the page from under the look
+      }
+    }
+    await page.sleep(short ? 500 : 3000);
+    const returnIntro = await waitCpu(idleIntro);
+    add(`CPU of the whole browser, waiting for a key on the intro's last screen again, the page reloaded (${idleIntro / 1000} s): ${split(returnIntro)}`, share(returnIntro.whole) + returnIntro.windows, "at most 1%", returnIntro.whole <= 1);
+
     // The browser's own floor: the same browser with the page gone to a
     // blank one, the same wait; then the least a blink can cost it, a
     // blank page whose canvas of the screen's size and kind turns one cell
@@ -473,9 +493,12 @@ async function bench(name) {
     const introCells = await bareCanvas([[24, 9, 16], [79, 24, 1]]);
     add(`CPU of the whole browser on a page that turns the intro's blinking cells (the name and the cursor) of such a canvas four times a second (${idle / 1000} s): ${split(introCells)}`, share(introCells.whole) + introCells.windows, "-");
     const times = (a, b) => `${(a / b).toFixed(2)}x`;
-    add("the whole browser at the intro's wait, against the page turning one cell", times(introIdle.whole, oneCell.whole), "at most 1.2x", introIdle.whole <= oneCell.whole * 1.2);
+    // The goal is the wait's own cost, so the intro's is judged on the
+    // return visit; the first visit's is shown beside it.
+    add("the whole browser at the intro's wait of the return visit, against the page turning one cell", times(returnIntro.whole, oneCell.whole), "at most 1.2x", returnIntro.whole <= oneCell.whole * 1.2);
     add("the whole browser at the main menu's wait, against the page turning one cell", times(menuIdle.whole, oneCell.whole), "at most 1.2x", menuIdle.whole <= oneCell.whole * 1.2);
-    add("the whole browser at the intro's wait, against the bare canvas turning the same cells", times(introIdle.whole, introCells.whole), "-");
+    add("the whole browser at the intro's wait of the first visit, against the page turning one cell", times(introIdle.whole, oneCell.whole), "-");
+    add("the whole browser at the intro's wait of the return visit, against the bare canvas turning the same cells", times(returnIntro.whole, introCells.whole), "-");
     await page.close();
   } catch (e) {
     failed = e;
