@@ -121,9 +121,12 @@ class Walk:
 
     @staticmethod
     def check_repeats(said, by_place=False):
+        # Orca names the browser's window ("Mozilla Firefox frame.") each
+        # time it is activated, which a browser starting up may do twice in
+        # a moment: that is the window, not the program's screen.
         repeats = [(a, b) for i, a in enumerate(said) for b in said[i + 1:]
-                   if a.text.strip() and a.text == b.text and b.at - a.at < 1.0 and
-                   (not by_place or a.place == b.place)]
+                   if a.text.strip() and not a.text.endswith(" frame.") and a.text == b.text and
+                   b.at - a.at < 1.0 and (not by_place or a.place == b.place)]
         if repeats:
             raise Failure("said more than once within a second without a key: %r" % repeats[:3])
 
